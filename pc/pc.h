@@ -1,0 +1,131 @@
+// The PC seam of ZELKARD: everything the boot-record utility asks of the machine.
+//
+// One header, two implementations chosen by the build: pc/host (the hosted PC on disk images,
+// host folders and the terminal; linked into the zelkard executable) and pc/fake (the
+// scriptable PC of the tests). The core calls only what is declared here.
+//
+// Every call's contract is written beside it. Unless a comment says otherwise, calls never
+// end the program and never throw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// ---------------------------------------------------------------------------------------------
+// BIOS disk service (INT 13h) at register level.
+//
+// The caller fills the registers the function needs; the service answers in the same record
+// exactly as a PC BIOS does. All packing (cylinder bits 8-9 in CL bits 6-7, ...) is the
+// caller's. Functions served: 00h reset, 02h read, 03h write, 08h drive parameters,
+// 15h drive type.
+struct Int13Regs {
+    uint8_t ah = 0;  // in: function; out: status (0 = success) or, for 15h, the drive type
+    uint8_t al = 0;  // in: sector count for 02h/03h; out: sectors transferred
+    uint8_t bl = 0;  // out of 08h: floppy drive type (1..5 = 360K, 1.2M, 720K, 1.44M, 2.88M)
+    uint8_t ch = 0;  // in: cylinder bits 0-7; out of 08h: maximum cylinder bits 0-7
+                     //   out of 15h for a fixed disk: sector count bits 24-31
+    uint8_t cl = 0;  // in: sector (bits 0-5) and cylinder bits 8-9 (bits 6-7);
+                     //   out of 08h: maximum sector and maximum cylinder bits 8-9;
+                     //   out of 15h for a fixed disk: sector count bits 16-23
+    uint8_t dh = 0;  // in: head; out of 08h: maximum head; out of 15h: sector count bits 8-15
+    uint8_t dl = 0;  // in: drive; out of 08h: number of drives of that kind (floppies or hard
+                     //   disks); out of 15h for a fixed disk: sector count bits 0-7
+    bool carry = false;  // out: the carry flag (set on failure)
+};
+
+// Performs one INT 13h call. For 02h and 03h, `buffer` is ES:BX and holds `buffer_size`
+// bytes; a transfer of AL sectors needs AL * 512 bytes, and a request that does not fit is
+// refused with status 09h (as a BIOS refuses a transfer across a DMA boundary) without
+// touching memory. Other functions ignore the buffer, which may then be null.
+void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size);
+
+// ---------------------------------------------------------------------------------------------
+// DOS services, as the C run-time library of a DOS compiler offers them.
+//
+// Names are DOS names: an optional drive letter and colon, then a path with '\' (or '/')
+// separators, matched without regard to case. Handles are small non-negative integers.
+// A failing call answers -1 and leaves its reason for last_error()/error_text().
+
+enum class OpenMode {
+    read_only,     // existing file, reading
+    read_write,    // existing file, reading and writing (refused for a read-only file)
+    create_write,  // writing; created when missing, emptied when present (refused read-only)
+    append,        // writing at the end of an existing file; never creates
+};
+
+// Opens `name`; answers a handle or -1.
+int dos_open(const char* name, OpenMode mode);
+// Reads up to `count` bytes at the file position; answers the bytes read (0 at the end) or -1.
+int32_t dos_read(int handle, void* buffer, uint32_t count);
+// Writes `count` bytes at the file position (at the end in append mode); answers the bytes
+// written, fewer when the disk is full, or -1.
+int32_t dos_write(int handle, const void* data, uint32_t count);
+// Moves the file position as lseek does (whence 0 = start, 1 = current, 2 = end); answers the
+// new position or -1.
+int32_t dos_seek(int handle, int32_t offset, int whence);
+// Closes the handle; answers 0 or -1.
+int dos_close(int handle);
+
+// DOS file attribute bits.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrArchive = 0x20;
+
+// INT 21h 4301h: sets the attribute byte of an existing file; answers 0 or -1.
+int dos_set_attributes(const char* name, uint8_t attributes);
+// INT 21h 4300h: answers the attribute byte of an existing file, or -1.
+int dos_get_attributes(const char* name);
+
+// The reason of the last failing DOS call, as errno values (ENOENT, EACCES, ENOSPC, ...).
+int last_error();
+// The run-time library's text for last_error(), such as "No such file or directory" or
+// "Permission denied".
+const char* error_text();
+
+// INT 21h 30h: the DOS version, major in the high byte, minor in the low byte (6.22 = 0x0616).
+uint16_t dos_version();
+// INT 21h 3305h: the boot drive, 1 = A:, 2 = B:, 3 = C:, ... (meaningful from DOS 4.0 on).
+uint8_t dos_boot_drive();
+// INT 21h 19h: the current drive, 0 = A:.
+uint8_t dos_current_drive();
+// INT 21h 0Eh: makes `drive` (0 = A:) the current drive when that drive exists; otherwise
+// nothing changes. Success is seen by reading the current drive back.
+void dos_select_drive(uint8_t drive);
+// INT 21h 36h: sectors per cluster of `drive` (0 = current, 1 = A:, 2 = B:, 3 = C:, ...), or
+// 0xFFFF when the drive is not valid.
+uint16_t dos_sectors_per_cluster(uint8_t drive);
+
+// ---------------------------------------------------------------------------------------------
+// Console.
+
+// Writes bytes to standard output. What is written is on the screen before any read below
+// waits for input, and before the program ends.
+void console_write(const char* text, size_t length);
+// Writes bytes to standard error (the "Reason" line of a repair-file error).
+void console_write_error(const char* text, size_t length);
+// Reads one key without echo and without waiting for Enter; answers its byte (0..255), or -1
+// when the input has ended.
+int console_read_key();
+// Reads one word as scanf("%s") does: leading blanks, tabs and line ends are skipped, the word
+// ends at the next blank, tab or line end, and one line end right after the word is consumed.
+// Stores at most `size` - 1 bytes and a terminating zero in `buffer`. Answers the word's full
+// length (more than `size` - 1 when it was cut), or -1 when the input ended before a word.
+int console_read_word(char* buffer, size_t size);
+
+// ---------------------------------------------------------------------------------------------
+// Memory for the core's large buffers (tracks, rescue blocks, files).
+
+// Obtains `size` bytes of uninitialised memory; answers null when the request is refused.
+void* memory_obtain(size_t size);
+// Releases memory from memory_obtain (null is allowed).
+void memory_release(void* block);
+
+// ---------------------------------------------------------------------------------------------
+// Ends the program with `status`. Standard output and standard error are flushed first.
+// The hosted PC ends the process; the fake PC unwinds to the test that ran the core.
+[[noreturn]] void exit_program(int status);
+
+}  // namespace pc
