@@ -1,0 +1,2 @@
+// Identifiers of VL95UNST's resources.
+#pragma once
