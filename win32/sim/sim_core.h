@@ -1,0 +1,62 @@
+// The heart of the simulated Windows machine, shared by all of its parts: the reset of the
+// whole machine, the virtual clock with its scheduled actions, the transcript of events and
+// the fault vocabulary. Each part of the machine keeps its own state and registers a reset
+// function here, so that win32sim::reset() gives every test a new machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win32/sim/win_types.h"
+
+namespace win32sim {
+
+// ---- Reset ---------------------------------------------------------------------------------
+// Registers a function that puts one part of the machine back to its start state.
+// Parts register from static initialisers; reset() calls them all, in registration order.
+void on_reset(std::function<void()> reset_part);
+// A new machine: every part reset, clock at 0, transcript and faults empty.
+void reset();
+
+// ---- Virtual clock -------------------------------------------------------------------------
+// Milliseconds since the machine was reset. Nothing in the machine reads the host's clock.
+uint64_t now_ms();
+// Runs `action` once the clock has reached now_ms() + delay_ms. Actions run in time order,
+// actions due at the same time in the order they were scheduled.
+void schedule(uint64_t delay_ms, std::function<void()> action);
+// Moves the clock forward by `ms`, running every action that falls due on the way, each with
+// the clock set to its due time. This is what Sleep and SleepEx do.
+void advance(uint64_t ms);
+
+// ---- Transcript ----------------------------------------------------------------------------
+// One line per event of interest (a message box, a pause, a suspend, a deletion ...), in the
+// order they happened, so that tests can compare whole runs.
+void record(const std::string& event);
+const std::vector<std::string>& transcript();
+void clear_transcript();
+
+// ---- Faults --------------------------------------------------------------------------------
+// One vocabulary for every injected failure: a named operation (the Win32 function's name,
+// such as "RegOpenKeyExA" or "DeleteFileA", or a finer name a part documents), the key, path
+// or title it applies to (compared without regard to case; empty matches every target), how
+// many matching calls pass before it strikes, whether it keeps striking after that, and the
+// error to report.
+struct Fault {
+    std::string operation;
+    std::string target;
+    int skip = 0;             // matching calls that pass before the fault strikes
+    bool persistent = false;  // keeps striking after the first time (else strikes once)
+    DWORD error = 0;          // the error the call reports (ERROR_ACCESS_DENIED, ...)
+};
+void add_fault(const Fault& fault);
+// Asked by each faultable call: the error to report for this call, or 0 to go on normally.
+DWORD check_fault(const char* operation, const std::string& target);
+
+// ---- Events between parts ------------------------------------------------------------------
+// Called when a simulated process ends, so that its windows and open files go with it.
+void on_process_exit(std::function<void(DWORD process_id)> listener);
+void notify_process_exit(DWORD process_id);
+
+}  // namespace win32sim
