@@ -1,0 +1,20 @@
+// The command flows that the dispatcher hands a drive (or a name) to.
+#pragma once
+
+#include <cstdint>
+
+// SAVE, UNDO and REPAIR of one drive.
+int16_t save_first_track(uint16_t drive);
+int16_t undo_repair(uint16_t drive);
+[[noreturn]] void confirm_repair(uint16_t drive);
+
+// INSTALL and RESCUE: destination null means "C:\VELDOR.SYS" only (or the typed name).
+int16_t create_rescue_data(const char* destination);
+// rescue_data null: asks for the rescue file's name and reads it.
+int16_t restore_rescue_data(uint8_t* rescue_data);
+
+// FIND.
+int16_t find_saved_mbr();
+
+// REPAIR name.MBR.
+int16_t restore_from_repair_file(uint16_t drive, const char* name);
