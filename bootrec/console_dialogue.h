@@ -16,5 +16,11 @@ char ask_yes_no(const char* prompt);
 // existing file or that the user agreed to overwrite; returns buffer.
 char* ask_file_name(char* buffer);
 void show_banner();
+// Reads one word from standard input (leading blanks, tabs and line ends skipped; it ends at
+// the next one) into buffer (at least kNameBufferSize bytes), as typed. When the input has
+// ended, or the word is longer than 255 characters, prints why and ends with status 1.
+char* read_word(char* buffer);
+// Upper-cases the letters a to z of text in place; returns text.
+char* upper_case(char* text);
 [[noreturn]] void show_usage();
 [[noreturn]] void show_failure_notice();

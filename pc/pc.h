@@ -21,17 +21,17 @@ namespace pc {
 // caller's. Functions served: 00h reset, 02h read, 03h write, 08h drive parameters,
 // 15h drive type.
 struct Int13Regs {
-    uint8_t ah = 0;  // in: function; out: status (0 = success) or, for 15h, the drive type
-    uint8_t al = 0;  // in: sector count for 02h/03h; out: sectors transferred
-    uint8_t bl = 0;  // out of 08h: floppy drive type (1..5 = 360K, 1.2M, 720K, 1.44M, 2.88M)
-    uint8_t ch = 0;  // in: cylinder bits 0-7; out of 08h: maximum cylinder bits 0-7
-                     //   out of 15h for a fixed disk: sector count bits 24-31
-    uint8_t cl = 0;  // in: sector (bits 0-5) and cylinder bits 8-9 (bits 6-7);
-                     //   out of 08h: maximum sector and maximum cylinder bits 8-9;
-                     //   out of 15h for a fixed disk: sector count bits 16-23
-    uint8_t dh = 0;  // in: head; out of 08h: maximum head; out of 15h: sector count bits 8-15
-    uint8_t dl = 0;  // in: drive; out of 08h: number of drives of that kind (floppies or hard
-                     //   disks); out of 15h for a fixed disk: sector count bits 0-7
+    uint8_t ah = 0;      // in: function; out: status (0 = success) or, for 15h, the drive type
+    uint8_t al = 0;      // in: sector count for 02h/03h; out: sectors transferred
+    uint8_t bl = 0;      // out of 08h: floppy drive type (1..5 = 360K, 1.2M, 720K, 1.44M, 2.88M)
+    uint8_t ch = 0;      // in: cylinder bits 0-7; out of 08h: maximum cylinder bits 0-7
+                         //   out of 15h for a fixed disk: sector count bits 24-31
+    uint8_t cl = 0;      // in: sector (bits 0-5) and cylinder bits 8-9 (bits 6-7);
+                         //   out of 08h: maximum sector and maximum cylinder bits 8-9;
+                         //   out of 15h for a fixed disk: sector count bits 16-23
+    uint8_t dh = 0;      // in: head; out of 08h: maximum head; out of 15h: sector count bits 8-15
+    uint8_t dl = 0;      // in: drive; out of 08h: number of drives of that kind (floppies or hard
+                         //   disks); out of 15h for a fixed disk: sector count bits 0-7
     bool carry = false;  // out: the carry flag (set on failure)
 };
 

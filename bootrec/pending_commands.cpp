@@ -1,0 +1,36 @@
+// Commands whose flows are not part of this build yet: each says so and ends with status 1,
+// so that no run mistakes a missing flow for success.
+#include "bootrec/commands.h"
+#include "bootrec/console_dialogue.h"
+#include "pc/pc.h"
+
+namespace {
+
+[[noreturn]] void not_built(const char* flow) {
+    print("%s: this command is not built yet.\n", flow);
+    pc::exit_program(1);
+}
+
+}  // namespace
+
+int16_t save_first_track(uint16_t) {
+    not_built("save_first_track");
+}
+int16_t undo_repair(uint16_t) {
+    not_built("undo_repair");
+}
+void confirm_repair(uint16_t) {
+    not_built("confirm_repair");
+}
+int16_t create_rescue_data(const char*) {
+    not_built("create_rescue_data");
+}
+int16_t restore_rescue_data(uint8_t*) {
+    not_built("restore_rescue_data");
+}
+int16_t find_saved_mbr() {
+    not_built("find_saved_mbr");
+}
+int16_t restore_from_repair_file(uint16_t, const char*) {
+    not_built("restore_from_repair_file");
+}

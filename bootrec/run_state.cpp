@@ -1,0 +1,3 @@
+#include "bootrec/run_state.h"
+
+bool hard_disk_save = false;

@@ -1,0 +1,116 @@
+// BIOS sector access: every transfer is preceded by a reset of the disk system.
+#include "bootrec/sector_access.h"
+
+#include "bootrec/console_dialogue.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr int kAttempts = 4;
+constexpr uint8_t kReset = 0x00;
+constexpr uint8_t kRead = 0x02;
+constexpr uint8_t kWrite = 0x03;
+
+void reset_disk_system(uint16_t drive) {
+    pc::Int13Regs regs;
+    regs.ah = kReset;
+    regs.dl = static_cast<uint8_t>(drive);
+    pc::int13(regs, nullptr, 0);
+}
+
+// One read or write of the request; answers the result word: status in the high byte,
+// sectors transferred in the low byte.
+uint16_t transfer(uint8_t function, const disk_request& request) {
+    pc::Int13Regs regs;
+    regs.ah = function;
+    regs.al = static_cast<uint8_t>(request.count);
+    regs.ch = static_cast<uint8_t>(request.cylinder & 0xFF);
+    regs.cl = static_cast<uint8_t>((request.sector & 0x3F) | ((request.cylinder >> 2) & 0xC0));
+    regs.dh = static_cast<uint8_t>(request.head);
+    regs.dl = static_cast<uint8_t>(request.drive);
+    pc::int13(regs, request.buffer, static_cast<size_t>(request.count & 0xFF) * kSectorSize);
+    return static_cast<uint16_t>(regs.ah << 8 | regs.al);
+}
+
+uint8_t status_of(uint16_t result) {
+    return static_cast<uint8_t>(result >> 8);
+}
+
+// Up to kAttempts of a reset and the transfer, stopping at the first success; answers the
+// result word of the last transfer made.
+uint16_t transfer_with_retries(uint8_t function, const disk_request& request) {
+    uint16_t result = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        reset_disk_system(request.drive);
+        result = transfer(function, request);
+        if (status_of(result) == 0) {
+            break;
+        }
+    }
+    return result;
+}
+
+// Exactly kAttempts of a reset and the transfer; answers the result word of the last one.
+uint16_t transfer_all_passes(uint8_t function, const disk_request& request) {
+    uint16_t result = 0;
+    for (int pass = 0; pass < kAttempts; ++pass) {
+        reset_disk_system(request.drive);
+        result = transfer(function, request);
+    }
+    return result;
+}
+
+// The character that names a drive in a write error: a floppy's letter, or a hard disk's
+// number as the command line writes it ("1" for 80h).
+char drive_character(uint16_t drive) {
+    if (drive >= 0x80) {
+        return static_cast<char>('1' + (drive - 0x80));
+    }
+    return static_cast<char>(65 + drive);
+}
+
+}  // namespace
+
+int16_t read_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sector,
+                    uint8_t* buffer) {
+    const disk_request request{drive, head, cylinder, sector, 1, buffer};
+    return status_of(transfer_with_retries(kRead, request)) == 0 ? 0 : 1;
+}
+
+int16_t write_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sector,
+                     const uint8_t* buffer) {
+    // The BIOS only reads the buffer of a write.
+    const disk_request request{drive, head, cylinder, sector, 1, const_cast<uint8_t*>(buffer)};
+    const uint8_t status = status_of(transfer_with_retries(kWrite, request));
+    if (status != 0) {
+        print("Error 0x%02x on drive %c.\n", status, drive_character(drive));
+        pc::exit_program(1);
+    }
+    return 0;
+}
+
+uint8_t* RFT(uint16_t drive, uint16_t sectors_per_track) {
+    auto* track = static_cast<uint8_t*>(pc::memory_obtain(size_t{sectors_per_track} * kSectorSize));
+    if (track == nullptr) {
+        print("Out of memory \n");
+        return nullptr;
+    }
+    const disk_request request{drive, 0, 0, 1, sectors_per_track, track};
+    const uint16_t result = transfer_all_passes(kRead, request);
+    if (status_of(result) != 0) {
+        pc::memory_release(track);
+        print("RFT(): [%d]\n", static_cast<int>(static_cast<int16_t>(result)));
+        return nullptr;
+    }
+    return track;
+}
+
+int16_t write_first_sector(uint16_t drive, const uint8_t* buffer) {
+    const disk_request request{drive, 0, 0, 1, 1, const_cast<uint8_t*>(buffer)};
+    const uint8_t status = status_of(transfer_all_passes(kWrite, request));
+    if (status != 0) {
+        print("Error writing to wDrive (0x%02x).\n", status);
+        pc::exit_program(1);
+    }
+    return 0;
+}

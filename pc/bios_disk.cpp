@@ -1,0 +1,103 @@
+#include "pc/bios_disk.h"
+
+#include "pc/floppy_formats.h"
+
+#include <cctype>
+
+namespace pc {
+
+ChsRequest decode_chs(const Int13Regs& regs) {
+    ChsRequest r;
+    r.cylinder = uint32_t{regs.ch} | (uint32_t{regs.cl} & 0xC0u) << 2;
+    r.sector = regs.cl & 0x3Fu;
+    r.head = regs.dh;
+    r.count = regs.al;
+    return r;
+}
+
+void bios_fail(Int13Regs& regs, uint8_t status) {
+    regs.ah = status;
+    regs.al = 0;
+    regs.carry = true;
+}
+
+void bios_transfer(Int13Regs& regs, const DiskShape& shape, SectorStore& store, bool writable,
+                   uint8_t* buffer, size_t buffer_size) {
+    const bool write = regs.ah == 0x03;
+    const ChsRequest r = decode_chs(regs);
+    if (r.count == 0) {
+        bios_fail(regs, kStatusBadCommand);
+        return;
+    }
+    if (buffer == nullptr || buffer_size < size_t{r.count} * 512) {
+        bios_fail(regs, kStatusDmaBoundary);
+        return;
+    }
+    if (write && !writable) {
+        bios_fail(regs, kStatusWriteProtected);
+        return;
+    }
+    uint32_t done = 0;
+    uint8_t status = kStatusOk;
+    for (; done < r.count; ++done) {
+        const uint32_t sector = r.sector + done;
+        if (r.cylinder >= shape.cylinders || r.head >= shape.heads || sector == 0 ||
+            sector > shape.sectors) {
+            status = kStatusSectorNotFound;
+            break;
+        }
+        const uint64_t lba =
+            (uint64_t{r.cylinder} * shape.heads + r.head) * shape.sectors + (sector - 1);
+        uint8_t* data = buffer + size_t{done} * 512;
+        if (write ? !store.write_sector_at(lba * 512, data)
+                  : !store.read_sector_at(lba * 512, data)) {
+            status = write ? kStatusWriteFault : kStatusReadError;
+            break;
+        }
+    }
+    regs.ah = status;
+    regs.al = static_cast<uint8_t>(done);
+    regs.carry = status != kStatusOk;
+}
+
+void bios_parameters(Int13Regs& regs, const DiskShape& shape) {
+    const uint32_t max_cylinder = shape.cylinders == 0 ? 0 : shape.cylinders - 1;
+    regs.ah = kStatusOk;
+    regs.al = 0;
+    regs.ch = static_cast<uint8_t>(max_cylinder & 0xFF);
+    regs.cl = static_cast<uint8_t>((shape.sectors & 0x3F) | ((max_cylinder >> 2) & 0xC0));
+    regs.dh = static_cast<uint8_t>(shape.heads == 0 ? 0 : shape.heads - 1);
+    regs.carry = false;
+}
+
+void bios_fixed_disk_type(Int13Regs& regs, uint64_t total_sectors) {
+    const uint32_t count =
+        total_sectors > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(total_sectors);
+    regs.ah = kTypeFixedDisk;
+    regs.ch = static_cast<uint8_t>(count >> 24);
+    regs.cl = static_cast<uint8_t>(count >> 16);
+    regs.dh = static_cast<uint8_t>(count >> 8);
+    regs.dl = static_cast<uint8_t>(count);
+    regs.carry = false;
+}
+
+std::optional<FloppyFormat> floppy_format_of_label(std::string_view label) {
+    for (FloppyFormat f : kFloppyFormats) {
+        const std::string_view known = floppy_geometry(f).label;
+        if (known.size() != label.size()) {
+            continue;
+        }
+        bool same = true;
+        for (size_t i = 0; i < known.size(); ++i) {
+            if (std::toupper(static_cast<unsigned char>(label[i])) != known[i]) {
+                same = false;
+            }
+        }
+        if (same) {
+            return f;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace pc

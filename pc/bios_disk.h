@@ -1,0 +1,71 @@
+// The part of INT 13h that both PCs answer alike: the CHS addressing of functions 02h and 03h,
+// their checks against a disk's geometry and their status codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace pc {
+
+// BIOS status codes (AH after the call).
+constexpr uint8_t kStatusOk = 0x00;
+constexpr uint8_t kStatusBadCommand = 0x01;
+constexpr uint8_t kStatusWriteProtected = 0x03;
+constexpr uint8_t kStatusSectorNotFound = 0x04;
+constexpr uint8_t kStatusDmaBoundary = 0x09;
+constexpr uint8_t kStatusReadError = 0x10;
+constexpr uint8_t kStatusTimeOut = 0x80;
+constexpr uint8_t kStatusWriteFault = 0xCC;
+
+// Drive types of function 15h.
+constexpr uint8_t kTypeNone = 0;
+constexpr uint8_t kTypeFloppyWithChangeLine = 2;
+constexpr uint8_t kTypeFixedDisk = 3;
+
+// The geometry of a disk (or of the medium in a floppy drive).
+struct DiskShape {
+    uint32_t cylinders = 0;
+    uint32_t heads = 0;
+    uint32_t sectors = 0;  // per track
+
+    uint64_t total_sectors() const { return uint64_t{cylinders} * heads * sectors; }
+};
+
+// Where the sectors of a disk live; offsets are bytes from the start of the disk.
+class SectorStore {
+public:
+    virtual ~SectorStore() = default;
+    // Each answers false when the transfer of the 512 bytes failed.
+    virtual bool read_sector_at(uint64_t offset, uint8_t* data) = 0;
+    virtual bool write_sector_at(uint64_t offset, const uint8_t* data) = 0;
+};
+
+// The cylinder, head, sector and count of a 02h/03h request.
+struct ChsRequest {
+    uint32_t cylinder;
+    uint32_t head;
+    uint32_t sector;
+    uint32_t count;
+};
+ChsRequest decode_chs(const Int13Regs& regs);
+
+// Performs function 02h or 03h (regs.ah) on a present disk of the given shape and sets the
+// answer registers: sectors are moved one by one until the count is done or a sector lies
+// outside the shape (04h); AL tells how many were moved. A buffer smaller than AL * 512 gets
+// 09h, a count of 0 gets 01h, a write to a disk that cannot be written gets 03h.
+void bios_transfer(Int13Regs& regs, const DiskShape& shape, SectorStore& store, bool writable,
+                   uint8_t* buffer, size_t buffer_size);
+
+// Sets the answer of a failed call: AH = status, AL = 0, carry set.
+void bios_fail(Int13Regs& regs, uint8_t status);
+
+// The answer registers of function 08h for a disk of the given shape (hard disk: CH/CL carry
+// the maximum cylinder and sector, DH the maximum head; carry clear, AH = 0).
+void bios_parameters(Int13Regs& regs, const DiskShape& shape);
+
+// The answer of function 15h for a fixed disk of `total_sectors` sectors (CX:DX).
+void bios_fixed_disk_type(Int13Regs& regs, uint64_t total_sectors);
+
+}  // namespace pc

@@ -1,0 +1,745 @@
+// The fake PC's machine: BIOS drives, DOS files, console and memory in this process.
+#include "pc/fake/fake_pc.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "pc/bios_disk.h"
+
+namespace pc::fake {
+namespace {
+
+// Thrown by exit_program and caught by run_to_exit only; not a std::exception, so that no
+// handler in the code under test mistakes it for an error.
+struct ProgramExit {
+    int status;
+};
+
+struct Drive {
+    bool floppy = false;
+    FloppyFormat capacity = FloppyFormat::f1440k;
+    bool has_disk = false;
+    bool write_protected = false;
+    DiskShape shape;  // of the disk (a floppy's medium)
+    std::vector<uint8_t> bytes;
+};
+
+struct ScriptState {
+    Int13Script script;
+    int skipped = 0;
+    int used = 0;
+};
+
+struct DosDrive {
+    uint16_t sectors_per_cluster = 1;
+    std::optional<uint64_t> free_bytes;
+    bool free_space_fails = false;
+};
+
+struct File {
+    std::vector<uint8_t> bytes;
+    uint8_t attributes = 0;
+};
+
+struct Handle {
+    bool open = false;
+    std::string key;
+    OpenMode mode = OpenMode::read_only;
+    size_t position = 0;
+};
+
+struct Machine {
+    std::map<uint8_t, Drive> drives;
+    std::vector<ScriptState> scripts;
+    std::vector<Int13Call> log;
+
+    uint16_t version = 0x0616;
+    uint8_t boot_drive = 3;
+    uint8_t current_drive = 2;
+    std::map<char, DosDrive> dos_drives;
+    std::map<std::string, File> files;
+    std::set<std::string> directories;
+    std::vector<Handle> handles;
+    int error = 0;
+
+    std::string input;
+    size_t input_position = 0;
+    std::string out;
+    std::string err;
+
+    int obtain_calls = 0;
+    std::set<int> refused_obtains;
+    // Blocks not yet released; a run that ends the program leaves its buffers here, and the
+    // next reset() frees them.
+    std::set<void*> blocks;
+};
+
+Machine& machine() {
+    static Machine m;
+    return m;
+}
+
+// ---- BIOS ---------------------------------------------------------------------------------
+
+class VectorStore : public SectorStore {
+public:
+    explicit VectorStore(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    bool read_sector_at(uint64_t offset, uint8_t* data) override {
+        if (offset + 512 > bytes_.size()) {
+            return false;
+        }
+        std::memcpy(data, bytes_.data() + offset, 512);
+        return true;
+    }
+    bool write_sector_at(uint64_t offset, const uint8_t* data) override {
+        if (offset + 512 > bytes_.size()) {
+            return false;
+        }
+        std::memcpy(bytes_.data() + offset, data, 512);
+        return true;
+    }
+
+private:
+    std::vector<uint8_t>& bytes_;
+};
+
+DiskShape shape_of(FloppyFormat f) {
+    const FloppyGeometry g = floppy_geometry(f);
+    return {g.cylinders, g.heads, g.sectors};
+}
+
+int drives_of_kind(bool floppy) {
+    int n = 0;
+    for (const auto& [number, d] : machine().drives) {
+        if (d.floppy == floppy) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool script_matches(const Int13Script& s, const Int13Regs& in) {
+    if (s.function != in.ah || (s.drive_number >= 0 && s.drive_number != in.dl)) {
+        return false;
+    }
+    if (in.ah == 0x02 || in.ah == 0x03) {
+        const ChsRequest r = decode_chs(in);
+        if ((s.cylinder >= 0 && static_cast<uint32_t>(s.cylinder) != r.cylinder) ||
+            (s.head >= 0 && static_cast<uint32_t>(s.head) != r.head) ||
+            (s.sector >= 0 && static_cast<uint32_t>(s.sector) != r.sector)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool apply_script(Int13Regs& regs) {
+    for (ScriptState& st : machine().scripts) {
+        if (!script_matches(st.script, regs)) {
+            continue;
+        }
+        if (st.skipped < st.script.skip_count) {
+            ++st.skipped;
+            continue;
+        }
+        if (st.script.use_count >= 0 && st.used >= st.script.use_count) {
+            continue;
+        }
+        ++st.used;
+        if (st.script.whole_answer) {
+            regs = st.script.regs;
+        } else {
+            regs.ah = st.script.ah;
+            regs.al = st.script.al;
+            regs.carry = st.script.carry;
+        }
+        return true;
+    }
+    return false;
+}
+
+void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
+    Machine& m = machine();
+    const auto found = m.drives.find(regs.dl);
+    Drive* d = found == m.drives.end() ? nullptr : &found->second;
+    switch (regs.ah) {
+        case 0x00:
+            regs.ah = kStatusOk;
+            regs.carry = false;
+            return;
+        case 0x15:
+            if (d == nullptr) {
+                regs.ah = kTypeNone;
+                regs.carry = false;
+            } else if (d->floppy) {
+                regs.ah = kTypeFloppyWithChangeLine;
+                regs.carry = false;
+            } else {
+                bios_fixed_disk_type(regs, d->shape.total_sectors());
+            }
+            return;
+        case 0x08: {
+            const bool floppy_number = regs.dl < 0x80;
+            if (d == nullptr) {
+                bios_fail(regs, kStatusBadCommand);
+                regs.dl = static_cast<uint8_t>(drives_of_kind(floppy_number));
+                return;
+            }
+            if (d->floppy) {
+                bios_parameters(regs, shape_of(d->capacity));
+                regs.bl = floppy_geometry(d->capacity).bios_type;
+            } else {
+                bios_parameters(regs, d->shape);
+            }
+            regs.dl = static_cast<uint8_t>(drives_of_kind(floppy_number));
+            return;
+        }
+        case 0x02:
+        case 0x03:
+            if (d == nullptr) {
+                bios_fail(regs, kStatusBadCommand);
+            } else if (!d->has_disk) {
+                bios_fail(regs, kStatusTimeOut);
+            } else {
+                VectorStore store(d->bytes);
+                bios_transfer(regs, d->shape, store, !d->write_protected, buffer, buffer_size);
+            }
+            return;
+        default:
+            bios_fail(regs, kStatusBadCommand);
+            return;
+    }
+}
+
+Drive& drive_at(uint8_t number) {
+    auto found = machine().drives.find(number);
+    if (found == machine().drives.end()) {
+        std::abort();  // a test asked for a drive it never added
+    }
+    return found->second;
+}
+
+size_t sector_offset(const Drive& d, uint16_t cylinder, uint8_t head, uint8_t sector) {
+    return ((size_t{cylinder} * d.shape.heads + head) * d.shape.sectors + (sector - 1u)) * 512;
+}
+
+// ---- DOS ----------------------------------------------------------------------------------
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The full upper-case name "C:\DIR\NAME", or nullopt when it climbs above the root.
+std::optional<std::string> normalise(std::string_view name) {
+    Machine& m = machine();
+    char letter = static_cast<char>('A' + m.current_drive);
+    if (name.size() >= 2 && name[1] == ':') {
+        letter = upper(name[0]);
+        name.remove_prefix(2);
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    auto flush = [&]() -> bool {
+        if (part == "..") {
+            if (parts.empty()) {
+                return false;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+        return true;
+    };
+    for (char c : name) {
+        if (c == '\\' || c == '/') {
+            if (!flush()) {
+                return std::nullopt;
+            }
+        } else {
+            part += upper(c);
+        }
+    }
+    if (!flush()) {
+        return std::nullopt;
+    }
+    std::string key(1, letter);
+    key += ':';
+    for (const std::string& p : parts) {
+        key += '\\';
+        key += p;
+    }
+    return key;
+}
+
+std::string parent_of(const std::string& key) {
+    const size_t slash = key.rfind('\\');
+    return key.substr(0, slash);
+}
+
+bool directory_exists(const std::string& key) {
+    if (key.size() == 2) {
+        return machine().dos_drives.count(key[0]) != 0;
+    }
+    return machine().directories.count(key) != 0;
+}
+
+int fail_with(int error) {
+    machine().error = error;
+    return -1;
+}
+
+uint64_t bytes_on_drive(char letter) {
+    uint64_t total = 0;
+    for (const auto& [key, f] : machine().files) {
+        if (key[0] == letter) {
+            total += f.bytes.size();
+        }
+    }
+    return total;
+}
+
+Handle* handle_at(int handle) {
+    Machine& m = machine();
+    if (handle < 0 || static_cast<size_t>(handle) >= m.handles.size() || !m.handles[handle].open) {
+        m.error = EBADF;
+        return nullptr;
+    }
+    return &m.handles[handle];
+}
+
+std::string key_or_empty(std::string_view name) {
+    const auto key = normalise(name);
+    return key ? *key : std::string();
+}
+
+}  // namespace
+
+// ---- test control -------------------------------------------------------------------------
+
+void reset() {
+    Machine& m = machine();
+    for (void* block : m.blocks) {
+        std::free(block);
+    }
+    m = Machine();
+    m.dos_drives['A'] = DosDrive{1, std::nullopt, false};
+    m.dos_drives['C'] = DosDrive{4, std::nullopt, false};
+}
+
+void add_floppy_drive(uint8_t unit, FloppyFormat capacity) {
+    Drive d;
+    d.floppy = true;
+    d.capacity = capacity;
+    machine().drives[unit] = d;
+}
+
+void insert_floppy(uint8_t unit, FloppyFormat format, bool write_protected) {
+    Drive& d = drive_at(unit);
+    d.has_disk = true;
+    d.write_protected = write_protected;
+    d.shape = shape_of(format);
+    d.bytes.assign(floppy_image_size(format), 0);
+}
+
+void eject_floppy(uint8_t unit) {
+    Drive& d = drive_at(unit);
+    d.has_disk = false;
+    d.bytes.clear();
+}
+
+uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors, bool write_protected) {
+    const uint8_t number = static_cast<uint8_t>(0x80 + drives_of_kind(false));
+    Drive d;
+    d.has_disk = true;
+    d.write_protected = write_protected;
+    d.shape = {cylinders, heads, sectors};
+    d.bytes.assign(static_cast<size_t>(d.shape.total_sectors()) * 512, 0);
+    machine().drives[number] = d;
+    return number;
+}
+
+std::vector<uint8_t>& disk(uint8_t drive) {
+    return drive_at(drive).bytes;
+}
+
+std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector) {
+    const Drive& d = drive_at(drive);
+    const size_t at = sector_offset(d, cylinder, head, sector);
+    return std::vector<uint8_t>(d.bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                d.bytes.begin() + static_cast<std::ptrdiff_t>(at + 512));
+}
+
+void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
+                std::vector<uint8_t> data) {
+    Drive& d = drive_at(drive);
+    data.resize(512);
+    std::memcpy(d.bytes.data() + sector_offset(d, cylinder, head, sector), data.data(), 512);
+}
+
+void script_int13(const Int13Script& script) {
+    machine().scripts.push_back({script, 0, 0});
+}
+
+const std::vector<Int13Call>& int13_log() {
+    return machine().log;
+}
+
+int int13_count(uint8_t function, int drive) {
+    int n = 0;
+    for (const Int13Call& c : machine().log) {
+        if (c.in.ah == function && (drive < 0 || c.in.dl == drive)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+void set_dos_version(uint8_t major, uint8_t minor) {
+    machine().version = static_cast<uint16_t>(major << 8 | minor);
+}
+void set_boot_drive(uint8_t drive) {
+    machine().boot_drive = drive;
+}
+void set_current_drive(uint8_t drive) {
+    machine().current_drive = drive;
+}
+
+void add_dos_drive(char letter, uint16_t sectors_per_cluster, std::optional<uint64_t> free_bytes) {
+    machine().dos_drives[upper(letter)] = DosDrive{sectors_per_cluster, free_bytes, false};
+}
+
+void remove_dos_drive(char letter) {
+    machine().dos_drives.erase(upper(letter));
+}
+
+void fail_free_space_query(char letter) {
+    machine().dos_drives[upper(letter)].free_space_fails = true;
+}
+
+void add_directory(std::string_view name) {
+    const auto key = normalise(name);
+    if (key) {
+        machine().directories.insert(*key);
+    }
+}
+
+void put_file(std::string_view name, std::vector<uint8_t> bytes, uint8_t attributes) {
+    const auto key = normalise(name);
+    if (key) {
+        machine().files[*key] = File{std::move(bytes), attributes};
+    }
+}
+
+void put_file(std::string_view name, std::string_view text, uint8_t attributes) {
+    put_file(name, std::vector<uint8_t>(text.begin(), text.end()), attributes);
+}
+
+bool file_present(std::string_view name) {
+    return machine().files.count(key_or_empty(name)) != 0;
+}
+
+std::vector<uint8_t> file_bytes(std::string_view name) {
+    const auto found = machine().files.find(key_or_empty(name));
+    return found == machine().files.end() ? std::vector<uint8_t>() : found->second.bytes;
+}
+
+int file_attributes(std::string_view name) {
+    const auto found = machine().files.find(key_or_empty(name));
+    return found == machine().files.end() ? -1 : found->second.attributes;
+}
+
+int open_handles() {
+    int n = 0;
+    for (const Handle& h : machine().handles) {
+        n += h.open ? 1 : 0;
+    }
+    return n;
+}
+
+void add_input(std::string_view text) {
+    machine().input.append(text);
+}
+
+std::string remaining_input() {
+    return machine().input.substr(machine().input_position);
+}
+
+const std::string& output() {
+    return machine().out;
+}
+const std::string& error_output() {
+    return machine().err;
+}
+void clear_output() {
+    machine().out.clear();
+    machine().err.clear();
+}
+
+void refuse_memory_obtain(int nth) {
+    machine().refused_obtains.insert(machine().obtain_calls + nth);
+}
+
+int memory_blocks_held() {
+    return static_cast<int>(machine().blocks.size());
+}
+
+int run_to_exit(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ProgramExit& e) {
+        return e.status;
+    }
+    return kReturnedWithoutExit;
+}
+
+}  // namespace pc::fake
+
+// ---- the seam -----------------------------------------------------------------------------
+
+namespace pc {
+
+using fake::Handle;
+using fake::machine;
+
+void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
+    fake::Int13Call call;
+    call.in = regs;
+    if (!fake::apply_script(regs)) {
+        fake::answer_int13(regs, buffer, buffer_size);
+    }
+    call.out = regs;
+    machine().log.push_back(call);
+}
+
+int dos_open(const char* name, OpenMode mode) {
+    fake::Machine& m = machine();
+    const auto key = fake::normalise(name);
+    if (!key || key->size() == 2) {
+        return fake::fail_with(ENOENT);
+    }
+    if (!fake::directory_exists(fake::parent_of(*key))) {
+        return fake::fail_with(ENOENT);
+    }
+    if (m.directories.count(*key) != 0) {
+        return fake::fail_with(EACCES);
+    }
+    auto found = m.files.find(*key);
+    const bool writing = mode != OpenMode::read_only;
+    if (found == m.files.end()) {
+        if (mode != OpenMode::create_write) {
+            return fake::fail_with(ENOENT);
+        }
+        found = m.files.emplace(*key, fake::File{{}, kAttrArchive}).first;
+    } else {
+        if (writing && (found->second.attributes & kAttrReadOnly) != 0) {
+            return fake::fail_with(EACCES);
+        }
+        if (mode == OpenMode::create_write) {
+            found->second.bytes.clear();
+        }
+    }
+    Handle h;
+    h.open = true;
+    h.key = *key;
+    h.mode = mode;
+    m.handles.push_back(h);
+    return static_cast<int>(m.handles.size() - 1);
+}
+
+int32_t dos_read(int handle, void* buffer, uint32_t count) {
+    Handle* h = fake::handle_at(handle);
+    if (h == nullptr) {
+        return -1;
+    }
+    if (h->mode == OpenMode::create_write || h->mode == OpenMode::append) {
+        return fake::fail_with(EBADF);
+    }
+    const std::vector<uint8_t>& bytes = machine().files[h->key].bytes;
+    const size_t available = h->position < bytes.size() ? bytes.size() - h->position : 0;
+    const size_t n = count < available ? count : available;
+    std::memcpy(buffer, bytes.data() + h->position, n);
+    h->position += n;
+    return static_cast<int32_t>(n);
+}
+
+int32_t dos_write(int handle, const void* data, uint32_t count) {
+    Handle* h = fake::handle_at(handle);
+    if (h == nullptr) {
+        return -1;
+    }
+    if (h->mode == OpenMode::read_only) {
+        return fake::fail_with(EBADF);
+    }
+    std::vector<uint8_t>& bytes = machine().files[h->key].bytes;
+    if (h->mode == OpenMode::append) {
+        h->position = bytes.size();
+    }
+    size_t n = count;
+    const fake::DosDrive& drive = machine().dos_drives[h->key[0]];
+    if (drive.free_bytes) {
+        const uint64_t used = fake::bytes_on_drive(h->key[0]);
+        const uint64_t end = h->position + n;
+        const uint64_t growth = end > bytes.size() ? end - bytes.size() : 0;
+        const uint64_t free = used < *drive.free_bytes ? *drive.free_bytes - used : 0;
+        if (growth > free) {
+            n -= static_cast<size_t>(growth - free);
+        }
+    }
+    if (h->position + n > bytes.size()) {
+        bytes.resize(h->position + n);
+    }
+    std::memcpy(bytes.data() + h->position, data, n);
+    h->position += n;
+    if (n < count) {
+        machine().error = ENOSPC;
+    }
+    return static_cast<int32_t>(n);
+}
+
+int32_t dos_seek(int handle, int32_t offset, int whence) {
+    Handle* h = fake::handle_at(handle);
+    if (h == nullptr) {
+        return -1;
+    }
+    const int64_t size = static_cast<int64_t>(machine().files[h->key].bytes.size());
+    const int64_t base = whence == 0 ? 0 : whence == 1 ? static_cast<int64_t>(h->position) : size;
+    if (whence < 0 || whence > 2 || base + offset < 0) {
+        return fake::fail_with(EINVAL);
+    }
+    h->position = static_cast<size_t>(base + offset);
+    return static_cast<int32_t>(h->position);
+}
+
+int dos_close(int handle) {
+    Handle* h = fake::handle_at(handle);
+    if (h == nullptr) {
+        return -1;
+    }
+    h->open = false;
+    return 0;
+}
+
+int dos_set_attributes(const char* name, uint8_t attributes) {
+    const auto found = machine().files.find(fake::key_or_empty(name));
+    if (found == machine().files.end()) {
+        return fake::fail_with(ENOENT);
+    }
+    found->second.attributes = attributes;
+    return 0;
+}
+
+int dos_get_attributes(const char* name) {
+    const auto found = machine().files.find(fake::key_or_empty(name));
+    if (found == machine().files.end()) {
+        return fake::fail_with(ENOENT);
+    }
+    return found->second.attributes;
+}
+
+int last_error() {
+    return machine().error;
+}
+const char* error_text() {
+    return std::strerror(machine().error);
+}
+
+uint16_t dos_version() {
+    return machine().version;
+}
+uint8_t dos_boot_drive() {
+    return machine().boot_drive;
+}
+uint8_t dos_current_drive() {
+    return machine().current_drive;
+}
+
+void dos_select_drive(uint8_t drive) {
+    if (machine().dos_drives.count(static_cast<char>('A' + drive)) != 0) {
+        machine().current_drive = drive;
+    }
+}
+
+uint16_t dos_sectors_per_cluster(uint8_t drive) {
+    const uint8_t index = drive == 0 ? machine().current_drive : static_cast<uint8_t>(drive - 1);
+    const auto found = machine().dos_drives.find(static_cast<char>('A' + index));
+    if (found == machine().dos_drives.end() || found->second.free_space_fails) {
+        return 0xFFFF;
+    }
+    return found->second.sectors_per_cluster;
+}
+
+void console_write(const char* text, size_t length) {
+    machine().out.append(text, length);
+}
+void console_write_error(const char* text, size_t length) {
+    machine().err.append(text, length);
+}
+
+int console_read_key() {
+    fake::Machine& m = machine();
+    if (m.input_position >= m.input.size()) {
+        return -1;
+    }
+    return static_cast<unsigned char>(m.input[m.input_position++]);
+}
+
+int console_read_word(char* buffer, size_t size) {
+    fake::Machine& m = machine();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (m.input_position < m.input.size() && blank(m.input[m.input_position])) {
+        ++m.input_position;
+    }
+    if (m.input_position >= m.input.size()) {
+        if (size > 0) {
+            buffer[0] = '\0';
+        }
+        return -1;
+    }
+    size_t length = 0;
+    while (m.input_position < m.input.size() && !blank(m.input[m.input_position])) {
+        if (length + 1 < size) {
+            buffer[length] = m.input[m.input_position];
+        }
+        ++length;
+        ++m.input_position;
+    }
+    if (size > 0) {
+        buffer[length + 1 < size ? length : size - 1] = '\0';
+    }
+    if (m.input_position < m.input.size() && m.input[m.input_position] == '\r') {
+        ++m.input_position;
+    }
+    if (m.input_position < m.input.size() && m.input[m.input_position] == '\n') {
+        ++m.input_position;
+    }
+    return static_cast<int>(length);
+}
+
+void* memory_obtain(size_t size) {
+    fake::Machine& m = machine();
+    ++m.obtain_calls;
+    if (m.refused_obtains.count(m.obtain_calls) != 0) {
+        return nullptr;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block != nullptr) {
+        m.blocks.insert(block);
+    }
+    return block;
+}
+
+void memory_release(void* block) {
+    if (block != nullptr && machine().blocks.erase(block) != 0) {
+        std::free(block);
+    }
+}
+
+void exit_program(int status) {
+    throw fake::ProgramExit{status};
+}
+
+}  // namespace pc

@@ -1,0 +1,190 @@
+// The fake PC: a scriptable machine behind pc/pc.h for the tests of the ZELKARD core.
+//
+// One machine per process, set back to its start state by reset() (the fixture in
+// fake_pc_fixture.h does that before every test). After reset() the machine has:
+//   - no BIOS drives at all (add floppy drives and hard disks as a test needs them);
+//   - DOS 6.22, booted from C:, current drive C:; DOS drives A: and C: exist, both empty, C:
+//     with 4 sectors per cluster, A: with 1; no size limit on either;
+//   - no input (a read answers "input ended"), empty captured output;
+//   - memory that is always granted.
+//
+// BIOS answers follow a real PC's: function 15h gives type 0 for an unmapped number, type 2
+// (change line) for a floppy drive, type 3 with the sector count in CX:DX for a hard disk;
+// 08h gives the drive's parameters (a floppy drive's capacity, whatever disk is in it), BL the
+// floppy drive type and DL the number of drives of that kind; 02h/03h check C/H/S against the
+// disk (04h), refuse writes to a protected disk (03h), time out on an empty floppy drive (80h)
+// and refuse a buffer too small (09h); 00h answers 0. Scripted answers (script_int13) come
+// before all of that.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/floppy_formats.h"
+#include "pc/pc.h"
+
+namespace pc::fake {
+
+void reset();
+
+// ------------------------------------------------------------------------------------------
+// BIOS drives.
+
+// Adds floppy unit `unit` (0 = A:) of the given capacity, empty.
+void add_floppy_drive(uint8_t unit, FloppyFormat capacity);
+// Puts a zero-filled disk of `format` into floppy unit `unit` (replacing any disk).
+void insert_floppy(uint8_t unit, FloppyFormat format, bool write_protected = false);
+// Removes the disk from floppy unit `unit`.
+void eject_floppy(uint8_t unit);
+// Adds the next hard disk (80h, 81h, ...) of the given geometry, zero-filled; answers its
+// drive number.
+uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors,
+                      bool write_protected = false);
+
+// The bytes of the disk in `drive` (a floppy's inserted disk or a hard disk), sector after
+// sector in C/H/S order. The test may read and change them.
+std::vector<uint8_t>& disk(uint8_t drive);
+// The 512 bytes of one sector of `drive`, as a copy.
+std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector);
+// Stores 512 bytes (`data` is padded with zeros or cut) as one sector of `drive`.
+void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
+                std::vector<uint8_t> data);
+
+// A scripted answer: the matching INT 13h calls are answered with it instead of the disk.
+// A call matches when its function, drive (DL) and, for 02h/03h, the cylinder, head and first
+// sector of the request are equal to those given (-1 = any). Built in steps:
+//   script_int13(on(0x02).drive(0x80).at(0, 0, 1).times(3).status(0x10));
+//   script_int13(on(0x15).drive(0x81).type(0));                // carry clear, AH = 0
+//   script_int13(on(0x08).drive(0).answer(regs));              // the whole answer
+// Without times() a script answers one call; always() makes it answer every later one.
+struct Int13Script {
+    uint8_t function = 0;
+    int drive_number = -1;
+    int cylinder = -1;
+    int head = -1;
+    int sector = -1;
+    int skip_count = 0;  // matching calls that pass unscripted before the script applies
+    int use_count = 1;   // matching calls that get the answer; -1 = every one from then on
+    uint8_t ah = 0x01;   // status, or the drive type for 15h
+    uint8_t al = 0;      // sectors reported as transferred (none are moved)
+    bool carry = true;
+    bool whole_answer = false;
+    Int13Regs regs;  // the whole answer, when whole_answer
+
+    Int13Script& drive(int number) {
+        drive_number = number;
+        return *this;
+    }
+    Int13Script& at(int c, int h, int s) {
+        cylinder = c;
+        head = h;
+        sector = s;
+        return *this;
+    }
+    Int13Script& skip(int calls) {
+        skip_count = calls;
+        return *this;
+    }
+    Int13Script& times(int calls) {
+        use_count = calls;
+        return *this;
+    }
+    Int13Script& always() {
+        use_count = -1;
+        return *this;
+    }
+    // Fails with `status` (carry set); `transferred` sectors are reported in AL.
+    Int13Script& status(uint8_t value, uint8_t transferred = 0) {
+        ah = value;
+        al = transferred;
+        carry = value != 0;
+        return *this;
+    }
+    // Answers AH = `value` with the carry flag as given (for function 15h).
+    Int13Script& type(uint8_t value, bool carry_flag = false) {
+        ah = value;
+        carry = carry_flag;
+        return *this;
+    }
+    Int13Script& answer(const Int13Regs& out) {
+        whole_answer = true;
+        regs = out;
+        return *this;
+    }
+};
+inline Int13Script on(uint8_t function) {
+    Int13Script s;
+    s.function = function;
+    return s;
+}
+void script_int13(const Int13Script& script);
+
+// One INT 13h call as the core made it and as it was answered.
+struct Int13Call {
+    Int13Regs in;
+    Int13Regs out;
+};
+const std::vector<Int13Call>& int13_log();
+// How many calls of `function` (on `drive`, or any drive for -1) were made.
+int int13_count(uint8_t function, int drive = -1);
+
+// ------------------------------------------------------------------------------------------
+// DOS.
+
+void set_dos_version(uint8_t major, uint8_t minor);
+void set_boot_drive(uint8_t drive);     // 1 = A:, 3 = C:
+void set_current_drive(uint8_t drive);  // 0 = A:
+// Adds (or changes) DOS drive `letter` with its cluster size in sectors. A limit of free
+// bytes makes writes beyond it short (disk full); nullopt = no limit.
+void add_dos_drive(char letter, uint16_t sectors_per_cluster,
+                   std::optional<uint64_t> free_bytes = std::nullopt);
+void remove_dos_drive(char letter);
+// Lets the drive exist for file access but makes DOS fail its free-space query (FFFFh).
+void fail_free_space_query(char letter);
+
+// Files by full DOS name ("C:\DIR\NAME.EXT"; case does not matter). Names without a drive
+// are on the current drive; all names are relative to the drive's root.
+void add_directory(std::string_view name);
+void put_file(std::string_view name, std::vector<uint8_t> bytes, uint8_t attributes = 0);
+void put_file(std::string_view name, std::string_view text, uint8_t attributes = 0);
+bool file_present(std::string_view name);
+std::vector<uint8_t> file_bytes(std::string_view name);  // empty when missing
+int file_attributes(std::string_view name);              // -1 when missing
+// How many DOS handles are open now.
+int open_handles();
+
+// ------------------------------------------------------------------------------------------
+// Console.
+
+// Appends bytes to standard input; keys and words are read from the same stream. When it
+// is used up, reads answer "input ended".
+void add_input(std::string_view text);
+// What is left unread of the input.
+std::string remaining_input();
+// What the core wrote to standard output and standard error.
+const std::string& output();
+const std::string& error_output();
+void clear_output();
+
+// ------------------------------------------------------------------------------------------
+// Memory.
+
+// Refuses the `nth` memory_obtain from now on (1 = the next one).
+void refuse_memory_obtain(int nth);
+// Blocks obtained and not yet released.
+int memory_blocks_held();
+
+// ------------------------------------------------------------------------------------------
+// Program end.
+
+// What run_to_exit answers when the code returned without ending the program.
+constexpr int kReturnedWithoutExit = -1000;
+
+// Runs `body`; answers the status given to pc::exit_program, or kReturnedWithoutExit.
+int run_to_exit(const std::function<void()>& body);
+
+}  // namespace pc::fake
