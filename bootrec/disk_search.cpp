@@ -1,0 +1,122 @@
+#include "bootrec/disk_search.h"
+
+#include "bootrec/console_dialogue.h"
+#include "bootrec/drives.h"
+#include "bootrec/rescue_file.h"
+#include "bootrec/saved_record.h"
+#include "bootrec/sector_access.h"
+#include "pc/pc.h"
+
+namespace {
+
+uint8_t* track_buffer = nullptr;
+
+void reset_disk_system(uint16_t drive) {
+    pc::Int13Regs regs;
+    regs.ah = 0x00;
+    regs.dl = static_cast<uint8_t>(drive);
+    pc::int13(regs, nullptr, 0);
+}
+
+// One read of a whole track (sectors 1 to n); answers the BIOS status.
+uint8_t read_track(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors,
+                   uint8_t* buffer, size_t size) {
+    pc::Int13Regs regs;
+    regs.ah = 0x02;
+    regs.al = static_cast<uint8_t>(sectors);
+    regs.ch = static_cast<uint8_t>(cylinder);
+    regs.cl = static_cast<uint8_t>(0x01 | ((cylinder >> 2) & 0xC0));
+    regs.dh = static_cast<uint8_t>(head);
+    regs.dl = static_cast<uint8_t>(drive);
+    pc::int13(regs, buffer, size);
+    return regs.ah;
+}
+
+// Up to three reads, with a reset after each failed one; answers the last status.
+uint8_t read_track_with_retries(uint16_t drive, uint16_t head, uint16_t cylinder,
+                                uint16_t sectors, uint8_t* buffer, size_t size) {
+    uint8_t status = 0;
+    for (int attempt = 0; attempt < kSearchReadsPerTrack; ++attempt) {
+        status = read_track(drive, head, cylinder, sectors, buffer, size);
+        if (status == 0) {
+            return 0;
+        }
+        reset_disk_system(drive);
+    }
+    return status;
+}
+
+bool tolerated(uint8_t status) {
+    return status == 0x10 || status == 0x0A;
+}
+
+}  // namespace
+
+void release_search_buffer() {
+    pc::memory_release(track_buffer);
+    track_buffer = nullptr;
+}
+
+uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_t sectors) {
+    size_t size = static_cast<size_t>(sectors) * 512;
+    // A disk without sectors still gets a buffer, so that its search reads nothing and ends
+    // quietly instead of reporting a lack of memory.
+    track_buffer = static_cast<uint8_t*>(pc::memory_obtain(size != 0 ? size : 512));
+    if (track_buffer == nullptr) {
+        print("Out of memory \n");
+        return nullptr;
+    }
+    reset_disk_system(drive);
+    print("Searching:\n");
+
+    uint16_t last_cylinder = cylinders < kSearchableCylinders ? cylinders : kSearchableCylinders;
+    int16_t budget = kSearchErrorBudget;
+    for (uint16_t cylinder = 0; cylinder < last_cylinder; ++cylinder) {
+        uint8_t last_status = 0;
+        for (uint16_t head = 0; head < heads; ++head) {
+            print("Head: %2d   Cylinder: %4d   \r", head, cylinder);
+            last_status =
+                read_track_with_retries(drive, head, cylinder, sectors, track_buffer, size);
+            if (last_status == 0) {
+                budget = kSearchErrorBudget;
+                uint8_t* place = scan_for_record(track_buffer, static_cast<uint16_t>(size));
+                if (place != nullptr) {
+                    return place;
+                }
+                continue;
+            }
+            if (budget <= 0 || !tolerated(last_status)) {
+                break;
+            }
+            --budget;
+        }
+        if (last_status != 0) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int16_t find_saved_mbr() {
+    uint16_t heads = 0;
+    uint16_t cylinders = 0;
+    uint16_t sectors = 0;
+    get_drive_geometry(kFirstHardDisk, heads, cylinders, sectors);
+    print("Drive dimensions:\n");
+    print("Heads: %u  /  Cylinders: %u  /  Sectors: %u\n\n", heads, cylinders, sectors);
+
+    uint8_t* place = search_disk(kFirstHardDisk, heads, cylinders, sectors);
+    if (place == nullptr) {
+        release_search_buffer();
+        return 0;
+    }
+    print("\n\nFound: %3.3s\n", reinterpret_cast<const char*>(place));
+    if (kind_of_record(place, kRescueHeaderSize) == record_kind::rescue) {
+        uint16_t length = static_cast<uint16_t>(place[5] | place[6] << 8);
+        restore_rescue_entries(place + kRescueHeaderSize, length);
+    } else {
+        write_first_sector(kFirstHardDisk, place + 3);
+    }
+    release_search_buffer();
+    return 1;
+}

@@ -1,0 +1,172 @@
+// create_rescue_data: collects the rescue data of all hard disks and writes them as one rescue
+// record of S bytes (S = the cluster size of drive C:) to "C:\VELDOR.SYS" and/or a rescue
+// file.
+#include <cstring>
+
+#include "bootrec/console_dialogue.h"
+#include "bootrec/drives.h"
+#include "bootrec/file_transfer.h"
+#include "bootrec/rescue_file.h"
+#include "bootrec/run_state.h"
+#include "bootrec/saved_record.h"
+#include "bootrec/sector_access.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr uint8_t kDriveC = 3;  // INT 21h 36h numbering: 0 = current, 1 = A:, ...
+
+// S and whether "C:\VELDOR.SYS" is written in this run.
+void choose_cluster_size(uint32_t& cluster_size, bool& write_system_file) {
+    uint16_t sectors_per_cluster = pc::dos_sectors_per_cluster(kDriveC);
+    if (sectors_per_cluster == 0xFFFF || sectors_per_cluster == 0) {
+        cluster_size = kDefaultClusterSize;
+        write_system_file = false;
+        return;
+    }
+    cluster_size = static_cast<uint32_t>(sectors_per_cluster) * 512;
+    if (cluster_size > kLargestClusterSize) {
+        cluster_size = kLargestClusterSize;
+    }
+    write_system_file = !hard_disk_save;
+}
+
+// The rescue file's name from the destination; false when the destination is too long.
+bool choose_rescue_file_name(const char* destination, char* name) {
+    name[0] = '\0';
+    if (destination == nullptr) {
+        return true;
+    }
+    size_t length = std::strlen(destination);
+    bool bare_floppy = length == 2 && (destination[0] == 'A' || destination[0] == 'B') &&
+                       destination[1] == ':';
+    size_t full_length = length + (bare_floppy ? std::strlen(kDefaultRescueFile) : 0);
+    if (full_length >= kNameBufferSize) {
+        return false;
+    }
+    std::memcpy(name, destination, length + 1);
+    if (bare_floppy) {
+        std::strcat(name, kDefaultRescueFile);
+    }
+    return true;
+}
+
+// Room for one more entry, and for the marker, length and trailer of the record around it.
+bool entry_fits(uint32_t used, uint32_t cluster_size) {
+    return used + kEntrySize + kRescueRecordOverhead <= cluster_size;
+}
+
+void append_entry(uint8_t* block, uint32_t& used, uint16_t drive, uint16_t partition_index,
+                  const uint8_t* sector) {
+    build_entry_header(block + used, drive, partition_index);
+    std::memcpy(block + used + kEntryHeaderSize, sector, 512);
+    used += kEntrySize;
+}
+
+// Adds the entries of one disk; false when the block is full and collecting ends.
+bool collect_disk(uint16_t drive, uint8_t* block, uint32_t& used, uint32_t cluster_size,
+                  uint8_t* sector) {
+    uint16_t sectors = sectors_per_track(drive);
+    uint8_t* track = sectors != 0 ? RFT(drive, sectors) : nullptr;
+    if (!entry_fits(used, cluster_size)) {
+        pc::memory_release(track);
+        return false;
+    }
+    if (track == nullptr) {
+        return true;
+    }
+    append_entry(block, used, drive, 0, track);
+    print("\nRead MBR @ Drive: %02x\n", drive);
+    for (uint16_t index = 0; index < 4; ++index) {
+        partition_place place = read_partition_entry(track + kPartitionTableOffset, index);
+        if (place.boot_indicator != 0x80) {
+            continue;
+        }
+        if (read_sector(drive, place.head, place.cylinder, place.sector, sector) != 0) {
+            continue;
+        }
+        if (!entry_fits(used, cluster_size)) {
+            break;
+        }
+        print("Read BS  @ Drive: %x  Hd: %d  Cyl: %d  Sec: %d\n", drive, place.head,
+              place.cylinder, place.sector);
+        append_entry(block, used, 0, index, sector);
+    }
+    pc::memory_release(track);
+    return true;
+}
+
+void write_record_start(const char* name, bool append, uint32_t used) {
+    const uint8_t length[2] = {static_cast<uint8_t>(used), static_cast<uint8_t>(used >> 8)};
+    write_file(name, append, reinterpret_cast<const uint8_t*>("MBRZK"), 5);
+    write_file(name, true, length, 2);
+}
+
+}  // namespace
+
+int16_t create_rescue_data(const char* destination) {
+    uint32_t cluster_size = 0;
+    bool write_system_file = false;
+    choose_cluster_size(cluster_size, write_system_file);
+
+    char name[kNameBufferSize];
+    if (!choose_rescue_file_name(destination, name)) {
+        print("The name of the rescue file is longer than %u characters.\n",
+              static_cast<unsigned>(kNameBufferSize - 1));
+        return 0;
+    }
+    if (!write_system_file && name[0] == '\0') {
+        ask_file_name(name);
+        if (name[0] == '\0') {
+            std::strcpy(name, kDefaultRescueFile);
+        }
+    }
+
+    auto* block = static_cast<uint8_t*>(pc::memory_obtain(cluster_size));
+    auto* sector = static_cast<uint8_t*>(pc::memory_obtain(512));
+    if (block == nullptr || sector == nullptr) {
+        pc::exit_program(4);
+    }
+    std::memset(block, 0, cluster_size);
+
+    uint32_t used = 0;
+    uint16_t disks = count_hard_disks();
+    for (uint16_t drive = kFirstHardDisk; drive < kFirstHardDisk + disks; ++drive) {
+        if (!collect_disk(drive, block, used, cluster_size, sector)) {
+            break;
+        }
+    }
+
+    if (write_system_file) {
+        unmark_saved_record_file();
+    }
+    if (name[0] != '\0') {
+        write_record_start(name, hard_disk_save, used);
+    }
+    if (write_system_file) {
+        write_record_start(kSavedRecordFile, false, used);
+    }
+
+    uint32_t checksum = record_checksum(block, static_cast<int32_t>(used));
+    scramble_bytes(block, static_cast<int32_t>(used));
+    uint8_t* trailer = block + used;
+    trailer[0] = '[';
+    trailer[1] = static_cast<uint8_t>(checksum);
+    trailer[2] = static_cast<uint8_t>(checksum >> 8);
+    trailer[3] = static_cast<uint8_t>(checksum >> 16);
+    trailer[4] = static_cast<uint8_t>(checksum >> 24);
+    trailer[5] = ']';
+
+    uint16_t rest = static_cast<uint16_t>(cluster_size - kRescueHeaderSize);
+    if (name[0] != '\0') {
+        write_file(name, true, block, rest);
+    }
+    if (write_system_file) {
+        write_file(kSavedRecordFile, true, block, rest);
+    }
+    protect_saved_record_file();
+
+    pc::memory_release(sector);
+    pc::memory_release(block);
+    return 0;
+}

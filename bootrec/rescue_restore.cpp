@@ -1,0 +1,137 @@
+// restore_rescue_data: writes the entries of a rescue record back to the disks, from a rescue
+// file that the user names or from a record that the raw search found.
+#include <cstring>
+
+#include "bootrec/console_dialogue.h"
+#include "bootrec/rescue_file.h"
+#include "bootrec/saved_record.h"
+#include "bootrec/sector_access.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr uint16_t kNoDrive = 0xFFFF;
+
+uint16_t read_word(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void upper_case(char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text >= 'a' && *text <= 'z') {
+            *text = static_cast<char>(*text - 'a' + 'A');
+        }
+    }
+}
+
+// Reads the rescue file whole into a new buffer. Answers 0 with file and size set, or the
+// result of restore_rescue_data (1 not opened, 2 not read, 6 not a rescue record).
+int16_t read_rescue_file(const char* name, uint8_t*& file, uint32_t& size) {
+    int handle = pc::dos_open(name, pc::OpenMode::read_write);
+    if (handle < 0) {
+        return 1;
+    }
+    int32_t end = pc::dos_seek(handle, 0, 2);
+    if (end < 0 || pc::dos_seek(handle, 0, 0) != 0) {
+        pc::dos_close(handle);
+        return 2;
+    }
+    if (static_cast<uint32_t>(end) > kLargestRescueFile) {
+        pc::dos_close(handle);
+        print("%s is too large for a rescue file (%ld bytes; at most %lu).\n", name,
+              static_cast<long>(end), static_cast<unsigned long>(kLargestRescueFile));
+        return 6;
+    }
+    size = static_cast<uint32_t>(end);
+    file = static_cast<uint8_t*>(pc::memory_obtain(size != 0 ? size : 1));
+    if (file == nullptr) {
+        pc::dos_close(handle);
+        pc::exit_program(4);
+    }
+    int32_t got = pc::dos_read(handle, file, size);
+    pc::dos_close(handle);
+    if (got < 0 || static_cast<uint32_t>(got) != size) {
+        pc::memory_release(file);
+        file = nullptr;
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int16_t restore_rescue_entries(const uint8_t* data, uint16_t length) {
+    uint8_t mbr[512];
+    uint8_t boot_sector[512];
+    uint8_t partition_table[kPartitionTableSize] = {};
+    uint16_t current_drive = kNoDrive;
+
+    uint32_t position = 0;
+    while (position + kEntryHeaderSize <= length) {
+        const uint8_t* header = data + position;
+        if (std::memcmp(header, "ZELKARD", 8) != 0) {
+            return 0;
+        }
+        const uint8_t* sector = header + kEntryHeaderSize;
+        if (position + kEntryHeaderSize + 512 > length) {
+            return 0;
+        }
+        uint16_t drive = read_word(header + 10);
+        uint16_t index = read_word(header + 14);
+        position += kEntryHeaderSize + read_word(header + 12);
+
+        if (drive != 0) {
+            current_drive = drive;
+            std::memcpy(mbr, sector, 512);
+            std::memcpy(partition_table, mbr + kPartitionTableOffset, kPartitionTableSize);
+            print("Writing MBR drive %x\n", drive);
+            write_first_sector(drive, mbr);
+            continue;
+        }
+        if (current_drive == kNoDrive || index > 3) {
+            continue;
+        }
+        std::memcpy(boot_sector, sector, 512);
+        partition_place place = read_partition_entry(partition_table, index);
+        print("Writing BS  drive %x, Hd: %d  Cyl: %d  Sect: %d\n", current_drive, place.head,
+              place.cylinder, place.sector);
+        write_sector(current_drive, place.head, place.cylinder, place.sector, boot_sector);
+    }
+    return 0;
+}
+
+int16_t restore_rescue_data(uint8_t* rescue_data) {
+    if (rescue_data != nullptr) {
+        // Handed over from a validated rescue record: L stands in the two bytes before it.
+        return restore_rescue_entries(rescue_data, read_word(rescue_data - 2));
+    }
+
+    print("Please enter the directory path and name of the rescue file: ");
+    char name[kNameBufferSize];
+    int typed = pc::console_read_word(name, sizeof name);
+    if (typed < 0) {
+        return 1;
+    }
+    if (static_cast<size_t>(typed) >= kNameBufferSize) {
+        print("The name of the rescue file is longer than %u characters.\n",
+              static_cast<unsigned>(kNameBufferSize - 1));
+        return 1;
+    }
+    upper_case(name);
+
+    uint8_t* file = nullptr;
+    uint32_t size = 0;
+    int16_t result = read_rescue_file(name, file, size);
+    if (result != 0) {
+        return result;
+    }
+    uint8_t* data = nullptr;
+    uint16_t length = 0;
+    if (open_saved_record(file, size, record_kind::rescue, data, length) == 0) {
+        pc::memory_release(file);
+        return 6;
+    }
+    result = restore_rescue_entries(data, length);
+    pc::memory_release(file);
+    return result;
+}

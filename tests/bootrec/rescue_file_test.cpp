@@ -1,0 +1,418 @@
+// Rescue data: creation into "C:\VELDOR.SYS" and rescue files, and the restore of their
+// entries.
+#include "bootrec/rescue_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bootrec/run_state.h"
+#include "pc/fake/fake_pc_fixture.h"
+#include "saved_record_builders.h"
+
+namespace {
+
+using records::Bytes;
+using records::Partition;
+
+// The plain rescue data of a rescue record of `size` bytes, checked on the way.
+Bytes rescue_data_of(const Bytes& record, size_t size) {
+    EXPECT_EQ(record.size(), size);
+    if (record.size() < 13) {
+        ADD_FAILURE() << "record too short";
+        return {};
+    }
+    EXPECT_EQ(records::slice(record, 0, 5), (Bytes{'M', 'B', 'R', 'Z', 'K'}));
+    uint16_t length = records::word_at(record, 5);
+    if (7u + length + 6u > record.size()) {
+        ADD_FAILURE() << "L runs past the record";
+        return {};
+    }
+    Bytes data = records::scrambled(records::slice(record, 7, length));
+    EXPECT_EQ(records::slice(record, 7 + length, 6),
+              records::trailer_for(data.data(), data.size()));
+    for (size_t i = 13u + length; i < record.size(); ++i) {
+        if (record[i] != 0) {
+            ADD_FAILURE() << "non-zero padding at " << i;
+            break;
+        }
+    }
+    return data;
+}
+
+class RescueFileTest : public pc::fake::FakePcTest {
+protected:
+    void TearDown() override {
+        hard_disk_save = false;
+        pc::fake::FakePcTest::TearDown();
+    }
+
+    // A hard disk of 20 cylinders, 4 heads and 17 sectors whose MBR has the given partitions;
+    // each partition's boot sector is patterned with tag + 1 + index.
+    uint8_t add_disk(uint8_t tag, const std::vector<Partition>& partitions) {
+        uint8_t drive = pc::fake::add_hard_disk(20, 4, 17);
+        pc::fake::set_sector(drive, 0, 0, 1, records::master_boot_record(tag, partitions));
+        for (size_t i = 0; i < partitions.size(); ++i) {
+            const Partition& p = partitions[i];
+            pc::fake::set_sector(drive, p.cylinder, p.head, p.sector,
+                                 records::patterned_sector(static_cast<uint8_t>(tag + 1 + i)));
+        }
+        return drive;
+    }
+
+    static int run(const std::function<void()>& body) { return pc::fake::run_to_exit(body); }
+};
+
+const std::vector<Partition> kOneActive = {
+    {0x80, 1, 0, 1}, {0x00, 0, 5, 1}, {0x81, 0, 9, 1}, {0x00, 0, 0, 0}};
+
+TEST_F(RescueFileTest, InstallWritesTheSavedRecordFileOnly) {
+    uint8_t drive = add_disk(10, kOneActive);
+    EXPECT_EQ(run([] { EXPECT_EQ(create_rescue_data(nullptr), 0); }),
+              pc::fake::kReturnedWithoutExit);
+
+    EXPECT_EQ(pc::fake::output(),
+              "\nRead MBR @ Drive: 80\n"
+              "Read BS  @ Drive: 80  Hd: 1  Cyl: 0  Sec: 1\n");
+    EXPECT_EQ(pc::fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
+    Bytes data = rescue_data_of(pc::fake::file_bytes("C:\\VELDOR.SYS"), 2048);
+    Bytes expected = records::rescue_entry(0x80, 0, pc::fake::sector(drive, 0, 0, 1));
+    records::append(expected, records::rescue_entry(0, 0, records::patterned_sector(11)));
+    EXPECT_EQ(data, expected);
+    EXPECT_FALSE(pc::fake::file_present("C:\\RESCUE.DAT"));
+    EXPECT_FALSE(pc::fake::file_present("A:\\RESCUE.DAT"));
+    EXPECT_EQ(pc::fake::open_handles(), 0);
+    EXPECT_EQ(pc::fake::memory_blocks_held(), 0);
+}
+
+TEST_F(RescueFileTest, RescueCreateToAFloppyWritesTheSameRecordTwice) {
+    add_disk(10, kOneActive);
+    pc::fake::add_dos_drive('B', 1);
+    struct Case {
+        const char* destination;
+        const char* file;
+    };
+    for (const Case& c : {Case{"A:", "A:\\RESCUE.DAT"}, Case{"B:", "B:\\RESCUE.DAT"},
+                          Case{"A:\\SAVED.REC", "A:\\SAVED.REC"}}) {
+        SCOPED_TRACE(c.destination);
+        EXPECT_EQ(run([&] { create_rescue_data(c.destination); }),
+                  pc::fake::kReturnedWithoutExit);
+        Bytes rescue = pc::fake::file_bytes(c.file);
+        EXPECT_EQ(rescue.size(), 2048u);
+        EXPECT_EQ(rescue, pc::fake::file_bytes("C:\\VELDOR.SYS"));
+        EXPECT_EQ(pc::fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
+    }
+}
+
+TEST_F(RescueFileTest, WithoutDriveCTheUserNamesTheRescueFile) {
+    add_disk(10, kOneActive);
+    pc::fake::fail_free_space_query('C');
+    pc::fake::add_input("a:\\mine.dat\n");
+    EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
+    EXPECT_NE(pc::fake::output().find(
+                  "Please enter the directory path and name of the rescue file: "),
+              std::string::npos);
+    EXPECT_EQ(rescue_data_of(pc::fake::file_bytes("A:\\MINE.DAT"), 2048).size(), 1152u);
+    EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
+}
+
+TEST_F(RescueFileTest, SaveOfAHardDiskAppendsTheRecordBehindTheTrack) {
+    add_disk(10, kOneActive);
+    Bytes track(17 * 512, 0x33);
+    pc::fake::put_file("C:\\TRACK.SAV", track);
+    pc::fake::put_file("C:\\VELDOR.SYS", Bytes(100, 0x44), 0x27);
+    hard_disk_save = true;
+    EXPECT_EQ(run([] { create_rescue_data("C:\\TRACK.SAV"); }), pc::fake::kReturnedWithoutExit);
+    Bytes saved = pc::fake::file_bytes("C:\\TRACK.SAV");
+    ASSERT_EQ(saved.size(), 17u * 512 + 2048);
+    EXPECT_EQ(records::slice(saved, 0, track.size()), track);
+    EXPECT_EQ(rescue_data_of(records::slice(saved, track.size(), 2048), 2048).size(), 1152u);
+    // The saved boot-record file is left as it was, and protected.
+    EXPECT_EQ(pc::fake::file_bytes("C:\\VELDOR.SYS"), Bytes(100, 0x44));
+    EXPECT_EQ(pc::fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
+}
+
+TEST_F(RescueFileTest, OnlyTheEntriesThatFitTheClusterAreKept) {
+    const std::vector<Partition> three_active = {
+        {0x80, 1, 0, 1}, {0x80, 0, 5, 1}, {0x80, 2, 9, 3}, {0x00, 0, 0, 0}};
+    uint8_t first = add_disk(10, three_active);
+    uint8_t second = add_disk(50, three_active);
+    pc::fake::add_dos_drive('C', 8);  // 4096-byte clusters
+    pc::fake::put_file("C:\\VELDOR.SYS", records::rescue_record({}, 2048), 0x27);
+    EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
+
+    Bytes data = rescue_data_of(pc::fake::file_bytes("C:\\VELDOR.SYS"), 4096);
+    EXPECT_EQ(pc::fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
+    Bytes expected;
+    records::append(expected, records::rescue_entry(0x80, 0, pc::fake::sector(first, 0, 0, 1)));
+    for (uint16_t i = 0; i < 3; ++i) {
+        records::append(expected,
+                        records::rescue_entry(0, i, records::patterned_sector(11 + i)));
+    }
+    records::append(expected, records::rescue_entry(0x81, 0, pc::fake::sector(second, 0, 0, 1)));
+    for (uint16_t i = 0; i < 2; ++i) {
+        records::append(expected,
+                        records::rescue_entry(0, i, records::patterned_sector(51 + i)));
+    }
+    EXPECT_EQ(data.size(), 4032u);
+    EXPECT_EQ(data, expected);
+    EXPECT_EQ(pc::fake::output(),
+              "\nRead MBR @ Drive: 80\n"
+              "Read BS  @ Drive: 80  Hd: 1  Cyl: 0  Sec: 1\n"
+              "Read BS  @ Drive: 80  Hd: 0  Cyl: 5  Sec: 1\n"
+              "Read BS  @ Drive: 80  Hd: 2  Cyl: 9  Sec: 3\n"
+              "\nRead MBR @ Drive: 81\n"
+              "Read BS  @ Drive: 81  Hd: 1  Cyl: 0  Sec: 1\n"
+              "Read BS  @ Drive: 81  Hd: 0  Cyl: 5  Sec: 1\n");
+}
+
+TEST_F(RescueFileTest, ClusterOf512BytesHoldsAnEmptyRecord) {
+    add_disk(10, kOneActive);
+    pc::fake::add_dos_drive('C', 1);
+    EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
+    Bytes record = pc::fake::file_bytes("C:\\VELDOR.SYS");
+    EXPECT_TRUE(rescue_data_of(record, 512).empty());
+    EXPECT_EQ(records::slice(record, 5, 8), (Bytes{0, 0, '[', 0, 0, 0, 0, ']'}));
+    EXPECT_EQ(pc::fake::output(), "");
+}
+
+TEST_F(RescueFileTest, UnreadableSectorsAddNoEntries) {
+    // The first disk's track cannot be read, the second disk's active boot sector neither.
+    add_disk(10, kOneActive);
+    add_disk(50, kOneActive);
+    pc::fake::Int13Script track{};
+    track.function = 0x02;
+    track.drive = 0x80;
+    track.cylinder = 0;
+    track.head = 0;
+    track.sector = 1;
+    track.times = -1;
+    track.ah = 0x04;
+    pc::fake::script_int13(track);
+    pc::fake::Int13Script boot{};
+    boot.function = 0x02;
+    boot.drive = 0x81;
+    boot.cylinder = 0;
+    boot.head = 1;
+    boot.sector = 1;
+    boot.times = -1;
+    boot.ah = 0x10;
+    pc::fake::script_int13(boot);
+    EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
+    Bytes data = rescue_data_of(pc::fake::file_bytes("C:\\VELDOR.SYS"), 2048);
+    EXPECT_EQ(data, records::rescue_entry(0x81, 0, pc::fake::sector(0x81, 0, 0, 1)));
+    EXPECT_EQ(pc::fake::output(), "RFT(): [1024]\n\nRead MBR @ Drive: 81\n");
+}
+
+TEST_F(RescueFileTest, NoMemoryEndsWithStatus4) {
+    add_disk(10, kOneActive);
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        pc::fake::refuse_memory_obtain(nth);
+        EXPECT_EQ(run([] { create_rescue_data(nullptr); }), 4);
+        EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
+    }
+}
+
+TEST_F(RescueFileTest, ADestinationOfMoreThan255CharactersIsRefused) {
+    add_disk(10, kOneActive);
+    pc::fake::put_file("C:\\VELDOR.SYS", records::rescue_record({}, 2048), 0x27);
+    std::string name = "A:\\" + std::string(253, 'X');
+    EXPECT_EQ(run([&] { create_rescue_data(name.c_str()); }), pc::fake::kReturnedWithoutExit);
+    EXPECT_EQ(pc::fake::output(), "The name of the rescue file is longer than 255 characters.\n");
+    EXPECT_EQ(pc::fake::file_bytes("C:\\VELDOR.SYS"), records::rescue_record({}, 2048));
+}
+
+// ---- restore ------------------------------------------------------------------------------
+
+class RescueRestoreTest : public RescueFileTest {
+protected:
+    // A rescue file on A: with the given data.
+    static void put_rescue_file(const Bytes& data, size_t size = 2048) {
+        pc::fake::put_file("A:\\RESCUE.DAT", records::rescue_record(data, size));
+    }
+    static int16_t restore_typed(const char* typed) {
+        pc::fake::add_input(typed);
+        int16_t result = -1;
+        EXPECT_EQ(run([&] { result = restore_rescue_data(nullptr); }),
+                  pc::fake::kReturnedWithoutExit);
+        return result;
+    }
+    // The 03h calls in order, as (drive, cylinder, head, sector).
+    static std::vector<std::string> writes() {
+        std::vector<std::string> w;
+        for (const pc::fake::Int13Call& call : pc::fake::int13_log()) {
+            if (call.in.ah == 0x03) {
+                int cylinder = call.in.ch | (call.in.cl & 0xC0) << 2;
+                w.push_back(std::to_string(call.in.dl) + "/" + std::to_string(cylinder) + "/" +
+                            std::to_string(call.in.dh) + "/" + std::to_string(call.in.cl & 0x3F));
+            }
+        }
+        return w;
+    }
+};
+
+TEST_F(RescueRestoreTest, CreatedDataComeBackByteForByte) {
+    uint8_t drive = add_disk(10, kOneActive);
+    EXPECT_EQ(run([] { create_rescue_data("A:"); }), pc::fake::kReturnedWithoutExit);
+    Bytes mbr = pc::fake::sector(drive, 0, 0, 1);
+    Bytes boot = pc::fake::sector(drive, 0, 1, 1);
+    pc::fake::set_sector(drive, 0, 0, 1, Bytes(512, 0));
+    pc::fake::set_sector(drive, 0, 1, 1, Bytes(512, 0));
+    pc::fake::clear_output();
+
+    EXPECT_EQ(restore_typed("a:rescue.dat\n"), 0);
+    EXPECT_EQ(pc::fake::sector(drive, 0, 0, 1), mbr);
+    EXPECT_EQ(pc::fake::sector(drive, 0, 1, 1), boot);
+    EXPECT_EQ(pc::fake::output(),
+              "Please enter the directory path and name of the rescue file: "
+              "Writing MBR drive 80\n"
+              "Writing BS  drive 80, Hd: 1  Cyl: 0  Sect: 1\n");
+    EXPECT_EQ(pc::fake::open_handles(), 0);
+    EXPECT_EQ(pc::fake::memory_blocks_held(), 0);
+}
+
+TEST_F(RescueRestoreTest, EntriesAreWrittenInTheirOrder) {
+    pc::fake::add_hard_disk(400, 4, 17);
+    pc::fake::add_hard_disk(20, 4, 17);
+    Bytes mbr80 = records::master_boot_record(1, {{0x80, 2, 300, 7}});
+    Bytes mbr81 = records::master_boot_record(2, {});
+    Bytes data = records::rescue_entry(0x80, 0, mbr80);
+    records::append(data, records::rescue_entry(0, 0, records::patterned_sector(3)));
+    records::append(data, records::rescue_entry(0x81, 0, mbr81));
+    put_rescue_file(data);
+
+    EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 0);
+    const std::vector<std::string> expected = {"128/0/0/1",   "128/0/0/1", "128/0/0/1",
+                                               "128/0/0/1",   "128/300/2/7", "129/0/0/1",
+                                               "129/0/0/1",   "129/0/0/1", "129/0/0/1"};
+    EXPECT_EQ(writes(), expected);
+    EXPECT_EQ(pc::fake::sector(0x80, 0, 0, 1), mbr80);
+    EXPECT_EQ(pc::fake::sector(0x80, 300, 2, 7), records::patterned_sector(3));
+    EXPECT_EQ(pc::fake::sector(0x81, 0, 0, 1), mbr81);
+    EXPECT_EQ(pc::fake::output(),
+              "Please enter the directory path and name of the rescue file: "
+              "Writing MBR drive 80\n"
+              "Writing BS  drive 80, Hd: 2  Cyl: 300  Sect: 7\n"
+              "Writing MBR drive 81\n");
+}
+
+TEST_F(RescueRestoreTest, DataHandedOverFromTheSearch) {
+    add_disk(10, {});
+    Bytes mbr = records::master_boot_record(4, {});
+    Bytes record = records::rescue_record(records::rescue_entry(0x80, 0, mbr), 1024);
+    uint8_t* data = nullptr;
+    uint16_t length = 0;
+    ASSERT_EQ(open_saved_record(record.data(), record.size(), record_kind::rescue, data, length),
+              1);
+    EXPECT_EQ(run([&] { EXPECT_EQ(restore_rescue_data(data), 0); }),
+              pc::fake::kReturnedWithoutExit);
+    EXPECT_EQ(pc::fake::sector(0x80, 0, 0, 1), mbr);
+    EXPECT_EQ(pc::fake::output(), "Writing MBR drive 80\n");
+}
+
+TEST_F(RescueRestoreTest, UnusableFilesAreRefusedWithoutWriting) {
+    add_disk(10, {});
+    Bytes valid = records::rescue_record(
+        records::rescue_entry(0x80, 0, records::master_boot_record(4, {})), 2048);
+    Bytes not_mbr = valid;
+    not_mbr[0] = 'X';
+    Bytes bad_checksum = valid;
+    bad_checksum[100] ^= 0x20;
+    Bytes long_l = valid;
+    records::put_word(long_l, 5, 2048 - 12);  // the trailer would end one byte past the file
+    struct Case {
+        const char* what;
+        Bytes file;
+        uint8_t attributes;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"not MBR", not_mbr, 0, 6},
+        {"checksum", bad_checksum, 0, 6},
+        {"L past the end", long_l, 0, 6},
+        {"three bytes", Bytes{'M', 'B', 'R'}, 0, 6},
+        {"six bytes", Bytes{'M', 'B', 'R', 'Z', 'K', 0}, 0, 6},
+        {"empty", Bytes{}, 0, 6},
+        {"read-only", valid, 0x01, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::fake::put_file("A:\\RESCUE.DAT", c.file, c.attributes);
+        pc::fake::clear_output();
+        EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), c.result);
+        EXPECT_EQ(writes(), std::vector<std::string>{});
+        EXPECT_EQ(pc::fake::output(),
+                  "Please enter the directory path and name of the rescue file: ");
+    }
+    EXPECT_EQ(restore_typed("A:MISSING.DAT\n"), 1);
+    EXPECT_EQ(pc::fake::open_handles(), 0);
+}
+
+TEST_F(RescueRestoreTest, FilesOf64KiBOrMoreAreRefused) {
+    add_disk(10, {});
+    Bytes big = records::rescue_record(
+        records::rescue_entry(0x80, 0, records::master_boot_record(4, {})), 65536);
+    pc::fake::put_file("A:\\RESCUE.DAT", big);
+    EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 6);
+    EXPECT_EQ(pc::fake::output(),
+              "Please enter the directory path and name of the rescue file: "
+              "A:RESCUE.DAT is too large for a rescue file (65536 bytes; at most 65535).\n");
+    EXPECT_EQ(writes(), std::vector<std::string>{});
+
+    big.resize(65535);
+    pc::fake::put_file("A:\\RESCUE.DAT", big);
+    EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 0);
+    EXPECT_EQ(writes().size(), 4u);
+}
+
+TEST_F(RescueRestoreTest, ANameOfMoreThan255CharactersIsRefused) {
+    add_disk(10, {});
+    pc::fake::add_input("A:" + std::string(254, 'R') + "\n");
+    int status = run([] { restore_rescue_data(nullptr); });
+    EXPECT_NE(status, pc::fake::kReturnedWithoutExit);
+    EXPECT_NE(pc::fake::output().find("255"), std::string::npos);
+    EXPECT_EQ(writes(), std::vector<std::string>{});
+}
+
+TEST_F(RescueRestoreTest, StrayEntriesAreSkippedAndTheWalkStaysInsideTheData) {
+    add_disk(10, {});
+    Bytes mbr = records::master_boot_record(4, {{0x80, 1, 0, 1}});
+    Bytes sector = records::patterned_sector(9);
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::vector<std::string> writes;
+    };
+    Bytes orphan = records::rescue_entry(0, 0, sector);
+    records::append(orphan, records::rescue_entry(0x80, 0, mbr));
+    Bytes bad_index = records::rescue_entry(0x80, 0, mbr);
+    records::append(bad_index, records::rescue_entry(0, 4, sector));
+    records::append(bad_index, records::rescue_entry(0, 0, sector));
+    Bytes cut_sector = records::rescue_entry(0x80, 0, mbr);
+    records::append(cut_sector, records::slice(records::rescue_entry(0, 0, sector), 0, 300));
+    Bytes cut_header = records::rescue_entry(0x80, 0, mbr);
+    records::append(cut_header, records::slice(records::rescue_entry(0, 0, sector), 0, 40));
+    const std::vector<std::string> mbr_only = {"128/0/0/1", "128/0/0/1", "128/0/0/1",
+                                               "128/0/0/1"};
+    std::vector<std::string> mbr_and_bs = mbr_only;
+    mbr_and_bs.push_back("128/0/1/1");
+    const Case cases[] = {
+        {"boot sector before any MBR", orphan, mbr_only},
+        {"index 4", bad_index, mbr_and_bs},
+        {"sector cut by the end of the data", cut_sector, mbr_only},
+        {"header cut by the end of the data", cut_header, mbr_only},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::fake::reset();
+        add_disk(10, {});
+        // Exactly as long as the record, so that nothing follows the trailer.
+        Bytes record = records::rescue_record(c.data, 0);
+        pc::fake::put_file("A:\\RESCUE.DAT", record);
+        EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 0);
+        EXPECT_EQ(writes(), c.writes);
+    }
+}
+
+}  // namespace
