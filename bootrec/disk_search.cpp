@@ -33,8 +33,8 @@ uint8_t read_track(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t se
 }
 
 // Up to three reads, with a reset after each failed one; answers the last status.
-uint8_t read_track_with_retries(uint16_t drive, uint16_t head, uint16_t cylinder,
-                                uint16_t sectors, uint8_t* buffer, size_t size) {
+uint8_t read_track_with_retries(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors,
+                                uint8_t* buffer, size_t size) {
     uint8_t status = 0;
     for (int attempt = 0; attempt < kSearchReadsPerTrack; ++attempt) {
         status = read_track(drive, head, cylinder, sectors, buffer, size);

@@ -22,15 +22,3 @@ int16_t undo_repair(uint16_t) {
 void confirm_repair(uint16_t) {
     not_built("confirm_repair");
 }
-int16_t create_rescue_data(const char*) {
-    not_built("create_rescue_data");
-}
-int16_t restore_rescue_data(uint8_t*) {
-    not_built("restore_rescue_data");
-}
-int16_t find_saved_mbr() {
-    not_built("find_saved_mbr");
-}
-int16_t restore_from_repair_file(uint16_t, const char*) {
-    not_built("restore_from_repair_file");
-}

@@ -51,8 +51,8 @@ int16_t restore_from_repair_file(uint16_t drive, const char* name) {
 
     uint8_t* data = nullptr;
     uint16_t data_length = 0;
-    int16_t valid = open_saved_record(file, static_cast<size_t>(length), record_kind::plain,
-                                      data, data_length);
+    int16_t valid =
+        open_saved_record(file, static_cast<size_t>(length), record_kind::plain, data, data_length);
     if (valid == 0) {
         pc::memory_release(file);
         return 0;

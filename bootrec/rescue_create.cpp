@@ -38,8 +38,8 @@ bool choose_rescue_file_name(const char* destination, char* name) {
         return true;
     }
     size_t length = std::strlen(destination);
-    bool bare_floppy = length == 2 && (destination[0] == 'A' || destination[0] == 'B') &&
-                       destination[1] == ':';
+    bool bare_floppy =
+        length == 2 && (destination[0] == 'A' || destination[0] == 'B') && destination[1] == ':';
     size_t full_length = length + (bare_floppy ? std::strlen(kDefaultRescueFile) : 0);
     if (full_length >= kNameBufferSize) {
         return false;
@@ -88,8 +88,8 @@ bool collect_disk(uint16_t drive, uint8_t* block, uint32_t& used, uint32_t clust
         if (!entry_fits(used, cluster_size)) {
             break;
         }
-        print("Read BS  @ Drive: %x  Hd: %d  Cyl: %d  Sec: %d\n", drive, place.head,
-              place.cylinder, place.sector);
+        print("Read BS  @ Drive: %x  Hd: %d  Cyl: %d  Sec: %d\n", drive, place.head, place.cylinder,
+              place.sector);
         append_entry(block, used, 0, index, sector);
     }
     pc::memory_release(track);

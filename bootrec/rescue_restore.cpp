@@ -16,14 +16,6 @@ uint16_t read_word(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-void upper_case(char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*text >= 'a' && *text <= 'z') {
-            *text = static_cast<char>(*text - 'a' + 'A');
-        }
-    }
-}
-
 // Reads the rescue file whole into a new buffer. Answers 0 with file and size set, or the
 // result of restore_rescue_data (1 not opened, 2 not read, 6 not a rescue record).
 int16_t read_rescue_file(const char* name, uint8_t*& file, uint32_t& size) {
@@ -108,16 +100,7 @@ int16_t restore_rescue_data(uint8_t* rescue_data) {
 
     print("Please enter the directory path and name of the rescue file: ");
     char name[kNameBufferSize];
-    int typed = pc::console_read_word(name, sizeof name);
-    if (typed < 0) {
-        return 1;
-    }
-    if (static_cast<size_t>(typed) >= kNameBufferSize) {
-        print("The name of the rescue file is longer than %u characters.\n",
-              static_cast<unsigned>(kNameBufferSize - 1));
-        return 1;
-    }
-    upper_case(name);
+    upper_case(read_word(name));
 
     uint8_t* file = nullptr;
     uint32_t size = 0;

@@ -12,9 +12,9 @@
 #include <cstdint>
 
 constexpr uint16_t kPlainDataSize = 512;
-constexpr uint16_t kPlainRecordSize = 3 + kPlainDataSize + 6;  // 521
-constexpr uint16_t kRescueHeaderSize = 7;                      // "MBRZK" and L
-constexpr uint16_t kTrailerSize = 6;                           // "[", checksum, "]"
+constexpr uint16_t kPlainRecordSize = 3 + kPlainDataSize + 6;                 // 521
+constexpr uint16_t kRescueHeaderSize = 7;                                     // "MBRZK" and L
+constexpr uint16_t kTrailerSize = 6;                                          // "[", checksum, "]"
 constexpr uint16_t kRescueRecordOverhead = kRescueHeaderSize + kTrailerSize;  // 13
 
 // The scramble mask runs from the start value up to the upper bound, then wraps to the lower

@@ -34,11 +34,11 @@ pc::fake::Int13Script failing_track(uint16_t cylinder, uint16_t head, uint8_t st
                                     int times = 3) {
     pc::fake::Int13Script s{};
     s.function = 0x02;
-    s.drive = 0x80;
+    s.drive_number = 0x80;
     s.cylinder = cylinder;
     s.head = head;
     s.sector = 1;
-    s.times = times;
+    s.use_count = times;
     s.ah = status;
     return s;
 }
@@ -47,8 +47,7 @@ pc::fake::Int13Script failing_track(uint16_t cylinder, uint16_t head, uint8_t st
 void put_on_disk(uint16_t cylinder, uint8_t head, uint8_t sector, const Bytes& bytes) {
     for (size_t done = 0; done < bytes.size(); done += 512) {
         Bytes part = records::slice(bytes, done, std::min<size_t>(512, bytes.size() - done));
-        pc::fake::set_sector(0x80, cylinder, head, static_cast<uint8_t>(sector + done / 512),
-                             part);
+        pc::fake::set_sector(0x80, cylinder, head, static_cast<uint8_t>(sector + done / 512), part);
     }
 }
 
@@ -120,7 +119,11 @@ TEST_F(DiskSearchTest, RecordsOffASectorStartOrAcrossTracksAreNotFound) {
     EXPECT_EQ(pc::fake::sector(0x80, 0, 0, 1), Bytes(512, 0));
     EXPECT_EQ(pc::fake::int13_count(0x02, 0x80), 10 * 4);
     EXPECT_EQ(pc::fake::int13_count(0x03), 0);
-    EXPECT_EQ(pc::fake::output(), dimensions(4, 10, 17) + progress(4, 9, 3));
+    // The rescue marker in the track's last sector is reported, but not accepted.
+    std::string expected = dimensions(4, 10, 17) + progress(4, 9, 3);
+    std::string track_of_marker = progress(4, 2, 0);
+    expected.insert(dimensions(4, 10, 17).size() + track_of_marker.size(), "\n1152\n");
+    EXPECT_EQ(pc::fake::output(), expected);
 }
 
 TEST_F(DiskSearchTest, ErrorBudgetAndEndingRules) {
@@ -180,8 +183,8 @@ TEST_F(DiskSearchTest, AFailedGeometryCallReadsNothing) {
     pc::fake::add_hard_disk(10, 4, 17);
     pc::fake::Int13Script geometry{};
     geometry.function = 0x08;
-    geometry.drive = 0x80;
-    geometry.times = -1;
+    geometry.drive_number = 0x80;
+    geometry.use_count = -1;
     geometry.ah = 0x01;
     pc::fake::script_int13(geometry);
     EXPECT_EQ(find(), 0);
@@ -216,8 +219,8 @@ TEST_F(DiskSearchTest, AFailedWriteOfTheFoundRecordEndsWithStatus1) {
     put_on_disk(0, 1, 1, records::plain_record(records::master_boot_record(7, {})));
     pc::fake::Int13Script write{};
     write.function = 0x03;
-    write.drive = 0x80;
-    write.times = -1;
+    write.drive_number = 0x80;
+    write.use_count = -1;
     write.ah = 0x03;
     pc::fake::script_int13(write);
     EXPECT_EQ(pc::fake::run_to_exit([] { find_saved_mbr(); }), 1);

@@ -94,8 +94,7 @@ TEST_F(RepairFileTest, FilesThatCannotBeUsedEndTheProgram) {
     const Case cases[] = {
         {"C:\\LONG.MBR", "C:\\LONG.MBR is an invalid repair file.", ""},
         {"C:\\LOCKED.MBR", "Error opening 'C:\\LOCKED.MBR'\n", "Reason: Permission denied\n"},
-        {"C:\\NONE.MBR", "Error opening 'C:\\NONE.MBR'\n",
-         "Reason: No such file or directory\n"},
+        {"C:\\NONE.MBR", "Error opening 'C:\\NONE.MBR'\n", "Reason: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +121,8 @@ TEST_F(RepairFileTest, AFailedWriteEndsWithItsMessage) {
     pc::fake::put_file("C:\\FIX.MBR", records::plain_record(mbr_));
     pc::fake::Int13Script write{};
     write.function = 0x03;
-    write.drive = 0x80;
-    write.times = -1;
+    write.drive_number = 0x80;
+    write.use_count = -1;
     write.ah = 0x03;
     pc::fake::script_int13(write);
     int16_t result = -1;

@@ -54,6 +54,9 @@ protected:
         pc::fake::set_sector(drive, 0, 0, 1, records::master_boot_record(tag, partitions));
         for (size_t i = 0; i < partitions.size(); ++i) {
             const Partition& p = partitions[i];
+            if (p.sector == 0) {
+                continue;
+            }
             pc::fake::set_sector(drive, p.cylinder, p.head, p.sector,
                                  records::patterned_sector(static_cast<uint8_t>(tag + 1 + i)));
         }
@@ -95,8 +98,7 @@ TEST_F(RescueFileTest, RescueCreateToAFloppyWritesTheSameRecordTwice) {
     for (const Case& c : {Case{"A:", "A:\\RESCUE.DAT"}, Case{"B:", "B:\\RESCUE.DAT"},
                           Case{"A:\\SAVED.REC", "A:\\SAVED.REC"}}) {
         SCOPED_TRACE(c.destination);
-        EXPECT_EQ(run([&] { create_rescue_data(c.destination); }),
-                  pc::fake::kReturnedWithoutExit);
+        EXPECT_EQ(run([&] { create_rescue_data(c.destination); }), pc::fake::kReturnedWithoutExit);
         Bytes rescue = pc::fake::file_bytes(c.file);
         EXPECT_EQ(rescue.size(), 2048u);
         EXPECT_EQ(rescue, pc::fake::file_bytes("C:\\VELDOR.SYS"));
@@ -109,9 +111,9 @@ TEST_F(RescueFileTest, WithoutDriveCTheUserNamesTheRescueFile) {
     pc::fake::fail_free_space_query('C');
     pc::fake::add_input("a:\\mine.dat\n");
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
-    EXPECT_NE(pc::fake::output().find(
-                  "Please enter the directory path and name of the rescue file: "),
-              std::string::npos);
+    EXPECT_NE(
+        pc::fake::output().find("Please enter the directory path and name of the rescue file: "),
+        std::string::npos);
     EXPECT_EQ(rescue_data_of(pc::fake::file_bytes("A:\\MINE.DAT"), 2048).size(), 1152u);
     EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
 }
@@ -146,13 +148,11 @@ TEST_F(RescueFileTest, OnlyTheEntriesThatFitTheClusterAreKept) {
     Bytes expected;
     records::append(expected, records::rescue_entry(0x80, 0, pc::fake::sector(first, 0, 0, 1)));
     for (uint16_t i = 0; i < 3; ++i) {
-        records::append(expected,
-                        records::rescue_entry(0, i, records::patterned_sector(11 + i)));
+        records::append(expected, records::rescue_entry(0, i, records::patterned_sector(11 + i)));
     }
     records::append(expected, records::rescue_entry(0x81, 0, pc::fake::sector(second, 0, 0, 1)));
     for (uint16_t i = 0; i < 2; ++i) {
-        records::append(expected,
-                        records::rescue_entry(0, i, records::patterned_sector(51 + i)));
+        records::append(expected, records::rescue_entry(0, i, records::patterned_sector(51 + i)));
     }
     EXPECT_EQ(data.size(), 4032u);
     EXPECT_EQ(data, expected);
@@ -182,20 +182,20 @@ TEST_F(RescueFileTest, UnreadableSectorsAddNoEntries) {
     add_disk(50, kOneActive);
     pc::fake::Int13Script track{};
     track.function = 0x02;
-    track.drive = 0x80;
+    track.drive_number = 0x80;
     track.cylinder = 0;
     track.head = 0;
     track.sector = 1;
-    track.times = -1;
+    track.use_count = -1;
     track.ah = 0x04;
     pc::fake::script_int13(track);
     pc::fake::Int13Script boot{};
     boot.function = 0x02;
-    boot.drive = 0x81;
+    boot.drive_number = 0x81;
     boot.cylinder = 0;
     boot.head = 1;
     boot.sector = 1;
-    boot.times = -1;
+    boot.use_count = -1;
     boot.ah = 0x10;
     pc::fake::script_int13(boot);
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
@@ -283,9 +283,9 @@ TEST_F(RescueRestoreTest, EntriesAreWrittenInTheirOrder) {
     put_rescue_file(data);
 
     EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 0);
-    const std::vector<std::string> expected = {"128/0/0/1",   "128/0/0/1", "128/0/0/1",
-                                               "128/0/0/1",   "128/300/2/7", "129/0/0/1",
-                                               "129/0/0/1",   "129/0/0/1", "129/0/0/1"};
+    const std::vector<std::string> expected = {"128/0/0/1", "128/0/0/1",   "128/0/0/1",
+                                               "128/0/0/1", "128/300/2/7", "129/0/0/1",
+                                               "129/0/0/1", "129/0/0/1",   "129/0/0/1"};
     EXPECT_EQ(writes(), expected);
     EXPECT_EQ(pc::fake::sector(0x80, 0, 0, 1), mbr80);
     EXPECT_EQ(pc::fake::sector(0x80, 300, 2, 7), records::patterned_sector(3));
@@ -393,8 +393,7 @@ TEST_F(RescueRestoreTest, StrayEntriesAreSkippedAndTheWalkStaysInsideTheData) {
     records::append(cut_sector, records::slice(records::rescue_entry(0, 0, sector), 0, 300));
     Bytes cut_header = records::rescue_entry(0x80, 0, mbr);
     records::append(cut_header, records::slice(records::rescue_entry(0, 0, sector), 0, 40));
-    const std::vector<std::string> mbr_only = {"128/0/0/1", "128/0/0/1", "128/0/0/1",
-                                               "128/0/0/1"};
+    const std::vector<std::string> mbr_only = {"128/0/0/1", "128/0/0/1", "128/0/0/1", "128/0/0/1"};
     std::vector<std::string> mbr_and_bs = mbr_only;
     mbr_and_bs.push_back("128/0/1/1");
     const Case cases[] = {

@@ -43,8 +43,12 @@ inline uint32_t reference_checksum(const uint8_t* data, size_t n) {
 
 inline Bytes trailer_for(const uint8_t* plain, size_t n) {
     uint32_t c = reference_checksum(plain, n);
-    return {'[', static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-            static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 24), ']'};
+    return {'[',
+            static_cast<uint8_t>(c),
+            static_cast<uint8_t>(c >> 8),
+            static_cast<uint8_t>(c >> 16),
+            static_cast<uint8_t>(c >> 24),
+            ']'};
 }
 
 inline Bytes scrambled(Bytes data) {
@@ -89,7 +93,9 @@ inline Bytes rescue_entry(uint16_t drive, uint16_t index, const Bytes& sector) {
     return e;
 }
 
-inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void append(Bytes& to, const Bytes& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 // A master boot record: the pattern, a partition table and the 55AAh signature.
 struct Partition {

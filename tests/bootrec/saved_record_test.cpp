@@ -37,10 +37,10 @@ TEST_F(SavedRecordTest, TheChecksumTrailerIsStoredLowByteFirst) {
     ASSERT_EQ(open_saved_record(plain.data(), plain.size(), record_kind::plain, data, length), 1);
     // "abc" and 509 zero bytes: the sum is rotated 509 times more.
     uint32_t expected = records::reference_checksum(sector.data(), 512);
-    EXPECT_EQ(records::slice(plain, 515, 6),
-              (Bytes{'[', static_cast<uint8_t>(expected), static_cast<uint8_t>(expected >> 8),
-                     static_cast<uint8_t>(expected >> 16), static_cast<uint8_t>(expected >> 24),
-                     ']'}));
+    EXPECT_EQ(
+        records::slice(plain, 515, 6),
+        (Bytes{'[', static_cast<uint8_t>(expected), static_cast<uint8_t>(expected >> 8),
+               static_cast<uint8_t>(expected >> 16), static_cast<uint8_t>(expected >> 24), ']'}));
 }
 
 TEST_F(SavedRecordTest, ScrambleMaskRunsBetweenItsBoundsAndIsItsOwnInverse) {
@@ -50,8 +50,9 @@ TEST_F(SavedRecordTest, ScrambleMaskRunsBetweenItsBoundsAndIsItsOwnInverse) {
     static_assert(kScrambleLowest <= kScrambleStart && kScrambleStart <= kScrambleHighest);
     for (size_t i = 1; i < zeros.size(); ++i) {
         SCOPED_TRACE(i);
-        uint8_t expected = zeros[i - 1] == kScrambleHighest ? kScrambleLowest
-                                                            : static_cast<uint8_t>(zeros[i - 1] + 1);
+        uint8_t expected = zeros[i - 1] == kScrambleHighest
+                               ? kScrambleLowest
+                               : static_cast<uint8_t>(zeros[i - 1] + 1);
         ASSERT_EQ(zeros[i], expected);
     }
     Bytes sector = records::patterned_sector(7);
@@ -74,8 +75,7 @@ TEST_F(SavedRecordTest, PlainAndRescueRecordsRoundTrip) {
         uint8_t* data = nullptr;
         uint16_t length = 0;
         ASSERT_EQ(kind_of_record(record.data(), record.size()), record_kind::plain);
-        ASSERT_EQ(open_saved_record(record.data(), record.size(), record_kind::plain, data,
-                                    length),
+        ASSERT_EQ(open_saved_record(record.data(), record.size(), record_kind::plain, data, length),
                   1);
         EXPECT_EQ(data, record.data() + 3);
         EXPECT_EQ(length, 512);
@@ -99,9 +99,9 @@ TEST_F(SavedRecordTest, AnyOneByteChangeInvalidatesTheRecord) {
         const char* what;
         size_t offset;
     };
-    const Case cases[] = {{"marker M", 0},     {"marker R", 2},         {"first data byte", 3},
-                          {"middle data", 260}, {"last data byte", 514}, {"[", 515},
-                          {"checksum low", 516}, {"checksum high", 519}, {"]", 520}};
+    const Case cases[] = {{"marker M", 0},       {"marker R", 2},         {"first data byte", 3},
+                          {"middle data", 260},  {"last data byte", 514}, {"[", 515},
+                          {"checksum low", 516}, {"checksum high", 519},  {"]", 520}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (uint8_t flip : {0x01, 0x80}) {
@@ -109,9 +109,9 @@ TEST_F(SavedRecordTest, AnyOneByteChangeInvalidatesTheRecord) {
             changed[c.offset] ^= flip;
             uint8_t* data = nullptr;
             uint16_t length = 0;
-            EXPECT_EQ(open_saved_record(changed.data(), changed.size(), record_kind::plain, data,
-                                        length),
-                      0);
+            EXPECT_EQ(
+                open_saved_record(changed.data(), changed.size(), record_kind::plain, data, length),
+                0);
             EXPECT_EQ(scan_for_record(changed.data(), static_cast<uint16_t>(changed.size())),
                       nullptr);
         }
