@@ -40,7 +40,7 @@ int16_t restore_from_repair_file(uint16_t drive, const char* name) {
         pc::dos_close(handle);
         pc::exit_program(1);
     }
-    int32_t got = pc::dos_read(handle, file, static_cast<uint32_t>(length));
+    int32_t got = length != 0 ? pc::dos_read(handle, file, static_cast<uint32_t>(length)) : 0;
     if (got != length) {
         report_with_reason("Error reading '%s'\n", name);
         pc::dos_close(handle);

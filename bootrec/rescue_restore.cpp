@@ -40,7 +40,7 @@ int16_t read_rescue_file(const char* name, uint8_t*& file, uint32_t& size) {
         pc::dos_close(handle);
         pc::exit_program(4);
     }
-    int32_t got = pc::dos_read(handle, file, size);
+    int32_t got = size != 0 ? pc::dos_read(handle, file, size) : 0;
     pc::dos_close(handle);
     if (got < 0 || static_cast<uint32_t>(got) != size) {
         pc::memory_release(file);
