@@ -19,7 +19,6 @@ constexpr uint16_t kFirstHardDisk = 0x80;
 int16_t detect_drive_type(uint16_t drive);
 uint16_t sectors_per_track(uint16_t drive);
 uint16_t count_hard_disks();
-void get_drive_geometry(uint16_t drive, uint16_t& heads, uint16_t& cylinders,
-                        uint16_t& sectors);
+void get_drive_geometry(uint16_t drive, uint16_t& heads, uint16_t& cylinders, uint16_t& sectors);
 // The drive's description in a static 32-byte buffer that each call overwrites.
 const char* describe_drive(uint16_t drive);

@@ -1,0 +1,186 @@
+// The hosted PC's console: standard output and error, keys and words from standard input.
+//
+// Output is written at once, except a progress line (a write ending in '\r'), which waits
+// until 100 ms have passed since the last flush, so that a long search is not slowed by the
+// terminal. Everything held back is written before input is awaited and at the end.
+// A key from a terminal is read in raw mode (no echo, no Enter); the terminal's settings
+// come back after each key and on every end of the program, Ctrl-C included.
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "pc/host/host_machine.h"
+#include "pc/pc.h"
+
+namespace pc {
+namespace host {
+namespace {
+
+using clock = std::chrono::steady_clock;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+std::string g_held;  // standard output not written yet
+clock::time_point g_last_flush;
+int g_pushed_back = -2;  // a byte read ahead from standard input; -2 = none
+
+struct termios g_saved_terminal;
+volatile sig_atomic_t g_terminal_raw = 0;
+
+void write_all(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // the console is gone; nothing can report it
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void restore_terminal() {
+    if (g_terminal_raw != 0) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_terminal);
+        g_terminal_raw = 0;
+    }
+}
+
+void on_signal(int signal_number) {
+    restore_terminal();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+// One byte of standard input, or -1 at its end.
+int read_byte() {
+    if (g_pushed_back != -2) {
+        const int c = g_pushed_back;
+        g_pushed_back = -2;
+        return c;
+    }
+    unsigned char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n == 1) {
+            return c;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return -1;
+    }
+}
+
+void push_back(int c) {
+    g_pushed_back = c;
+}
+
+}  // namespace
+
+void start_console() {
+    g_last_flush = clock::now();
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        std::signal(s, on_signal);
+    }
+    std::atexit(restore_terminal);
+}
+
+void flush_console() {
+    write_all(STDOUT_FILENO, g_held.data(), g_held.size());
+    g_held.clear();
+    g_last_flush = clock::now();
+}
+
+}  // namespace host
+
+void console_write(const char* text, size_t length) {
+    host::g_held.append(text, length);
+    const bool progress_line = length > 0 && text[length - 1] == '\r';
+    if (!progress_line || host::clock::now() - host::g_last_flush >= host::kProgressInterval) {
+        host::flush_console();
+    }
+}
+
+void console_write_error(const char* text, size_t length) {
+    host::flush_console();  // keeps the order of the two streams on one screen
+    host::write_all(STDERR_FILENO, text, length);
+}
+
+int console_read_key() {
+    host::flush_console();
+    if (host::g_pushed_back != -2 || ::isatty(STDIN_FILENO) == 0) {
+        return host::read_byte();
+    }
+    struct termios raw;
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &host::g_saved_terminal) == 0;
+    if (terminal) {
+        raw = host::g_saved_terminal;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        host::g_terminal_raw = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    const int key = host::read_byte();
+    host::restore_terminal();
+    return key;
+}
+
+int console_read_word(char* buffer, size_t size) {
+    host::flush_console();
+    auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    int c = host::read_byte();
+    while (c >= 0 && blank(c)) {
+        c = host::read_byte();
+    }
+    if (size > 0) {
+        buffer[0] = '\0';
+    }
+    if (c < 0) {
+        return -1;
+    }
+    size_t length = 0;
+    while (c >= 0 && !blank(c)) {
+        if (length + 1 < size) {
+            buffer[length] = static_cast<char>(c);
+        }
+        ++length;
+        c = host::read_byte();
+    }
+    if (size > 0) {
+        buffer[length + 1 < size ? length : size - 1] = '\0';
+    }
+    if (c == '\r') {
+        const int next = host::read_byte();
+        if (next >= 0 && next != '\n') {
+            host::push_back(next);
+        }
+    } else if (c == ' ' || c == '\t') {
+        host::push_back(c);
+    }
+    return static_cast<int>(length > INT32_MAX ? INT32_MAX : length);
+}
+
+void* memory_obtain(size_t size) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void memory_release(void* block) {
+    std::free(block);
+}
+
+void exit_program(int status) {
+    host::flush_console();
+    host::restore_terminal();
+    std::exit(status);
+}
+
+}  // namespace pc
