@@ -67,3 +67,8 @@
 #define IDS_ERR_VALUE_TYPE               135
 #define IDS_ERR_TEXT_NOT_FOUND           136
 // ---- End of the string table -------------------------------------------------------------
+
+// ---- Progress window and program icon -----------------------------------------------------
+#define IDD_VL95UNST_DIALOG              102
+#define IDR_MAINFRAME                    128
+#define IDC_STATUS_TEXT                  1001

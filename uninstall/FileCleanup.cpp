@@ -1,0 +1,32 @@
+// Fourth clean-up stage: the boot-record save file in C:\ and everything inside the
+// installation directory but the uninstaller's log and VLUNINST.EXE. A file that the user
+// gives up on in the Retry/Cancel box is left wherever its name occurs, and the rest goes.
+#include "uninstall/CUninstallApp.h"
+
+#include "setuputil/CFileManagement.h"
+#include "uninstall/res/resource.h"
+
+BOOL CUninstallApp::RemoveFiles() {
+    CFileManagementPrompt files;
+    files.RemoveFile("C:\\VELDOR.SYS");
+    files.AddExclusion("VLUNINST.EXE");
+    files.AddExclusion("DEISL1.ISU");
+
+    // Each pass either empties the directory, stops for good, or leaves one more name alone,
+    // so the loop ends.
+    while (!files.ClearDirectory(m_strInstallDir)) {
+        int nErrorCode = 0;
+        CString strErrorArg;
+        files.TakeError(nErrorCode, strErrorArg);
+        if (nErrorCode != IDS_ERR_FILE_DELETE) {
+            return FALSE;
+        }
+        CStringEx strFileName;
+        CStringEx(strErrorArg).GetFileName(strFileName);
+        if (files.IsExcluded(strFileName)) {
+            return FALSE;  // the same name again: another pass would not get further
+        }
+        files.AddExclusion(strFileName);
+    }
+    return TRUE;
+}

@@ -1,0 +1,67 @@
+// Where the product is installed, and the command that starts the installer's uninstaller.
+#include "uninstall/CUninstallApp.h"
+
+#include "setuputil/CRegistry.h"
+#include "uninstall/InstallDirCheck.h"
+
+namespace {
+
+// The Windows directory, or an empty text when the system does not give it.
+CStringEx WindowsDirectory(UINT nBufferSize) {
+    char szBuffer[MAX_PATH] = "";
+    UINT nLength = GetWindowsDirectoryA(szBuffer, nBufferSize);
+    if (nLength == 0 || nLength >= nBufferSize) {
+        szBuffer[0] = '\0';
+    }
+    return CStringEx(szBuffer);
+}
+
+}  // namespace
+
+BOOL CUninstallApp::LocateInstallDir() {
+    CRegistry registry;
+    CStringEx strWindowsDir = WindowsDirectory(255);
+
+    // Each registry place names a file in the installation directory; the first one that can
+    // be read and names a folder of the product's own decides.
+    struct Probe {
+        HKEY hRoot;
+        const char* pszKey;
+        const char* pszValue;
+        BOOL bCommand;  // a command line: only the program before the first blank counts
+    };
+    const Probe probes[] = {
+        {HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\SessionManager\\KnownVxds", "ZAV",
+         FALSE},
+        {HKEY_CLASSES_ROOT, "vld_auto_file\\shell\\open\\command", "", FALSE},
+        {HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VELDOR 95",
+         "UninstallString", TRUE},
+    };
+    // The value is read as it stands; only the cuts below trim it.
+    CStringEx strValue;
+    for (const Probe& probe : probes) {
+        if (!registry.ReadStringValue(probe.hRoot, probe.pszKey, probe.pszValue, strValue)) {
+            continue;
+        }
+        if (probe.bCommand) {
+            int nBlank = strValue.Find(" ");
+            if (nBlank >= 0) {
+                strValue = strValue.Left(nBlank);
+            }
+        }
+        CStringEx strDir;
+        strValue.GetDirectory(strDir);
+        if (!IsUsableInstallDir(strDir, strWindowsDir)) {
+            continue;
+        }
+        m_strInstallDir = strDir;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+CString CUninstallApp::BuildUninstallCommand() {
+    CStringEx strUninstaller = WindowsDirectory(255).Join("Uninst.exe");
+    CStringEx strLog = m_strInstallDir.Join("DEISL1.ISU");
+    return strUninstaller + " -f" + strLog;
+}

@@ -1,0 +1,4 @@
+// The program's one application object; the framework's entry runs its InitInstance.
+#include "uninstall/CUninstallApp.h"
+
+CUninstallApp theApp;
