@@ -17,7 +17,7 @@ BOOL CUninstallApp::RemoveFiles() {
     while (!files.ClearDirectory(m_strInstallDir)) {
         int nErrorCode = 0;
         CString strErrorArg;
-        files.TakeError(nErrorCode, strErrorArg);
+        files.m_errorInfo.TakeError(nErrorCode, strErrorArg);
         if (nErrorCode != IDS_ERR_FILE_DELETE) {
             return FALSE;
         }

@@ -1,0 +1,320 @@
+// VL95UNST.EXE end to end under Wine: a VELDOR installation is laid out on the Wine machine
+// with stand-ins for the installer's uninstaller and the product's programs, the program runs
+// while the driver answers the windows it meets, and the machine is read back afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include "wine_installation.h"
+
+namespace {
+
+using e2e::Box;
+
+const std::string kInstallDir = "C:\\VELDOR";
+const std::string kTestbedDir = "C:\\veldor-testbed";
+const std::string kReport = kTestbedDir + "\\report.txt";
+const std::string kProgram = kTestbedDir + "\\VL95UNST.EXE";
+const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\VL95UNST.EXE";
+
+const char kKnownVxds[] = "System\\CurrentControlSet\\Control\\SessionManager\\KnownVxds";
+const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kClsid[] = "CLSID\\{6f81c2a7-94de-4b3c-a5f0-2e7d13c8b946}";
+const char kCompanyKey[] = "Software\\Orvane Systems, Inc.";
+
+const char kDosStart[] =
+    "@ECHO OFF\r\n"
+    "C:\\VELDOR\\MURVEX.EXE /Q\r\n"
+    "CLS\r\n"
+    "CALL CLSETUP.BAT\r\n"
+    "LOADHIGH c:\\veldor\\murvex.exe\r\n"
+    "MSCDEX /D:CD001\r\n";
+const char kDosStartCleaned[] =
+    "@ECHO OFF\r\n"
+    "CALL CLSETUP.BAT\r\n"
+    "MSCDEX /D:CD001\r\n";
+
+int answer_yes(const Box& box) {
+    return box.caption == "Confirm File Deletion" ? IDYES : IDOK;
+}
+int answer_no(const Box& box) {
+    return box.caption == "Confirm File Deletion" ? IDNO : IDOK;
+}
+// Yes to the uninstaller; Cancel to every file the program cannot delete.
+int answer_yes_then_cancel(const Box& box) {
+    if (box.caption == "Confirm File Deletion") {
+        return IDYES;
+    }
+    return box.caption == "File Management Prompt Error!" ? IDCANCEL : IDOK;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& each : lines) {
+        if (each == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class Vl95unstUnderWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RemoveEverything();
+        dos_start_ = e2e::windows_directory() + "\\DOSSTART.BAT";
+        had_dos_start_ = e2e::file_exists(dos_start_);
+        saved_dos_start_ = e2e::read_file(dos_start_);
+        CreateDirectoryA(kTestbedDir.c_str(), NULL);
+        ASSERT_TRUE(CopyFileA(e2e::from_host_path(VL95UNST_EXE).c_str(), kProgram.c_str(), FALSE));
+        SetEnvironmentVariableA("VELDOR_TESTBED_REPORT", kReport.c_str());
+    }
+
+    void TearDown() override {
+        for (const char* title : {"Tarnic", "VELDOR Professional", "ZAV for Windows 95",
+                                  "Remove Programs From Your Computer"}) {
+            e2e::close_windows(title);
+        }
+        for (e2e::Started& program : started_) {
+            if (!e2e::wait_for_exit(program, 5000)) {
+                TerminateProcess(program.process, 1);
+            }
+            CloseHandle(program.process);
+        }
+        Sleep(200);  // the stand-ins' files are released as they end
+        RemoveEverything();
+        if (had_dos_start_) {
+            e2e::write_file(dos_start_, saved_dos_start_);
+        } else {
+            DeleteFileA(dos_start_.c_str());
+        }
+        SetEnvironmentVariableA("VELDOR_TESTBED_REPORT", NULL);
+    }
+
+    void RemoveEverything() {
+        e2e::remove_tree(kInstallDir);
+        e2e::remove_tree(kTestbedDir);
+        SetFileAttributesA("C:\\VELDOR.SYS", FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA("C:\\VELDOR.SYS");
+        DeleteFileA((e2e::windows_directory() + "\\Uninst.exe").c_str());
+        e2e::delete_tree(HKEY_CURRENT_USER, "Software\\Orvane");
+        e2e::delete_tree(HKEY_CURRENT_USER, kCompanyKey);
+        e2e::delete_value(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV");
+        e2e::delete_value(HKEY_LOCAL_MACHINE, kRunKey, "ZAV95");
+        for (const char* key : {"VELDOR.DOCUMENT", "vld_auto_file", kClsid, "ZAV", ".VLD",
+                                "*\\shellex\\ContextMenuHandlers\\VeldorMenu",
+                                "Folder\\shellex\\ContextMenuHandlers\\VeldorMenu"}) {
+            e2e::delete_tree(HKEY_CLASSES_ROOT, key);
+        }
+        e2e::delete_value(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers", "");
+        e2e::delete_value(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers", "");
+        e2e::delete_tree(HKEY_CURRENT_USER, kAppDefaults);
+    }
+
+    // Windows 95 (the resident protection is closed) or the prefix's own Windows NT.
+    void RunAsWindows95() { e2e::set_string(HKEY_CURRENT_USER, kAppDefaults, "Version", "win95"); }
+
+    void LayOutInstallation() {
+        const std::string dir = kInstallDir + "\\";
+        ASSERT_TRUE(CreateDirectoryA(kInstallDir.c_str(), NULL));
+        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_TARNIC).c_str(),
+                              (dir + "TARNIC.EXE").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_VELDOR32).c_str(),
+                              (dir + "VELDOR32.EXE").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_ZAV95).c_str(),
+                              (dir + "ZAV95.EXE").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_UNINST).c_str(),
+                              (e2e::windows_directory() + "\\Uninst.exe").c_str(), FALSE));
+        for (const char* name : {"PELLAM.dll", "ZAVENG.DLL", "NWCALLS.dll", "VLSHEXT.DLL",
+                                 "ZAV.VXD", "MURVEX.EXE", "DEISL1.ISU", "VLUNINST.EXE",
+                                 "DATA\\SIGNATUR.DAT", "DATA\\OLD\\SIGNATUR.BAK"}) {
+            e2e::write_file(dir + name, std::string("VELDOR ") + name + "\r\n");
+        }
+        e2e::write_file(dir + "README.TXT", "read me\r\n", FILE_ATTRIBUTE_READONLY);
+        e2e::write_file("C:\\VELDOR.SYS", std::string(1024, 'Z'),
+                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
+        e2e::write_file(dos_start_, kDosStart);
+
+        e2e::set_string(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV", dir + "ZAV.VXD");
+        e2e::set_string(HKEY_LOCAL_MACHINE, kRunKey, "ZAV95", dir + "ZAV95.EXE");
+        e2e::set_string(HKEY_CURRENT_USER, "Software\\Orvane\\Tarnic", "Interval", "60");
+        e2e::set_string(HKEY_CURRENT_USER, "Software\\Orvane\\VELDOR32\\Settings", "Sound", "1");
+        e2e::set_string(HKEY_CURRENT_USER,
+                        std::string(kCompanyKey) + "\\VELDOR Professional for Windows 95",
+                        "Version", "3.0");
+        e2e::set_string(HKEY_CLASSES_ROOT, "VELDOR.DOCUMENT", "", "VELDOR Document");
+        e2e::set_string(HKEY_CLASSES_ROOT, "vld_auto_file\\shell\\open\\command", "",
+                        dir + "VELDOR32.EXE %1");
+        e2e::set_string(HKEY_CLASSES_ROOT, std::string(kClsid) + "\\InprocServer32", "",
+                        dir + "VLSHEXT.DLL");
+        e2e::make_key(HKEY_CLASSES_ROOT, "ZAV");
+        e2e::set_string(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\VeldorMenu", "",
+                        kClsid + 6);
+        e2e::set_string(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers\\VeldorMenu", "",
+                        kClsid + 6);
+        e2e::set_string(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers", "", "VeldorMenu");
+        e2e::set_string(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers", "",
+                        "VeldorMenu");
+        e2e::set_string(HKEY_CLASSES_ROOT, ".VLD", "", "vld_auto_file");
+    }
+
+    // Starts one of the product's programs from the installation and waits for its window.
+    void StartProductProgram(const std::string& exe, const char* title) {
+        e2e::Started program = e2e::start(kInstallDir + "\\" + exe + " /linger:1500", kInstallDir);
+        ASSERT_NE(program.process, static_cast<HANDLE>(NULL)) << exe;
+        started_.push_back(program);
+        ASSERT_NE(e2e::wait_for_window(NULL, title, 10000), static_cast<HWND>(NULL)) << title;
+    }
+
+    // Runs VL95UNST.EXE to its end, answering boxes; false when it had to be ended.
+    bool RunVl95unst(e2e::BoxAnswer answer) {
+        e2e::Started program = e2e::start(kProgram, kTestbedDir);
+        if (program.process == NULL) {
+            return false;
+        }
+        bool ended = e2e::run_answering(program, answer, 90000, boxes_);
+        DWORD exit_code = 0;
+        GetExitCodeProcess(program.process, &exit_code);
+        CloseHandle(program.process);
+        return ended;
+    }
+
+    std::vector<std::string> Report() { return lines_of(e2e::read_file(kReport)); }
+
+    // Waits until the report holds the line (the stand-ins report asynchronously).
+    bool WaitForReport(const std::string& line, DWORD ms) {
+        for (DWORD waited = 0; waited <= ms; waited += 100) {
+            if (has_line(Report(), line)) {
+                return true;
+            }
+            Sleep(100);
+        }
+        return false;
+    }
+
+    std::vector<std::string> InstallationLeft() { return e2e::list_tree(kInstallDir); }
+
+    std::string dos_start_;
+    bool had_dos_start_ = false;
+    std::string saved_dos_start_;
+    std::vector<e2e::Started> started_;
+    std::vector<Box> boxes_;
+};
+
+TEST_F(Vl95unstUnderWine, AcceptedUninstallCleansTheMachineAndLetsTheUninstallerGoOn) {
+    RunAsWindows95();
+    LayOutInstallation();
+    StartProductProgram("TARNIC.EXE", "Tarnic");
+    StartProductProgram("VELDOR32.EXE", "VELDOR Professional");
+    StartProductProgram("ZAV95.EXE", "ZAV for Windows 95");
+
+    ASSERT_TRUE(RunVl95unst(answer_yes));
+
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Confirm File Deletion");
+    // The uninstaller was held still while the stages ran: when it did its removal, the
+    // clean-up was over (C:\VELDOR.SYS gone) and its log was still there.
+    EXPECT_TRUE(WaitForReport("Uninst.exe: removal: log present, VELDOR.SYS missing", 15000));
+    std::vector<std::string> report = Report();
+    EXPECT_TRUE(has_line(report, "Uninst.exe: started in C:\\ arguments [-fC:\\VELDOR\\DEISL1.ISU]"));
+    EXPECT_TRUE(has_line(report, "Uninst.exe: confirmed"));
+    for (const char* program : {"TARNIC.EXE", "VELDOR32.EXE", "ZAV95.EXE"}) {
+        SCOPED_TRACE(program);
+        EXPECT_TRUE(has_line(report, std::string(program) + ": close requested"));
+        EXPECT_TRUE(has_line(report, std::string(program) + ": files freed"));
+    }
+
+    EXPECT_EQ(InstallationLeft(), (std::vector<std::string>{"DEISL1.ISU", "VLUNINST.EXE"}));
+    EXPECT_FALSE(e2e::file_exists("C:\\VELDOR.SYS"));
+    EXPECT_EQ(e2e::read_file(dos_start_), kDosStartCleaned);
+
+    EXPECT_FALSE(e2e::key_exists(HKEY_CURRENT_USER, "Software\\Orvane"));
+    EXPECT_FALSE(e2e::key_exists(HKEY_CURRENT_USER, kCompanyKey));
+    EXPECT_FALSE(e2e::value_exists(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV"));
+    EXPECT_FALSE(e2e::value_exists(HKEY_LOCAL_MACHINE, kRunKey, "ZAV95"));
+    for (const char* key : {"VELDOR.DOCUMENT", "vld_auto_file", kClsid, "ZAV", ".VLD",
+                            "*\\shellex\\ContextMenuHandlers\\VeldorMenu",
+                            "Folder\\shellex\\ContextMenuHandlers\\VeldorMenu"}) {
+        EXPECT_FALSE(e2e::key_exists(HKEY_CLASSES_ROOT, key)) << key;
+    }
+    EXPECT_EQ(e2e::read_string(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers", ""), "");
+    EXPECT_EQ(e2e::read_string(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers", ""), "");
+
+    // The uninstaller runs on with its main window until it is closed.
+    EXPECT_NE(FindWindowA(NULL, "Remove Programs From Your Computer"), static_cast<HWND>(NULL));
+    e2e::close_windows("Remove Programs From Your Computer");
+    EXPECT_TRUE(WaitForReport("Uninst.exe: ended", 10000));
+}
+
+TEST_F(Vl95unstUnderWine, DeclinedUninstallOnlyRestartsTheAgent) {
+    LayOutInstallation();
+    StartProductProgram("TARNIC.EXE", "Tarnic");
+    std::vector<std::string> before = InstallationLeft();
+
+    ASSERT_TRUE(RunVl95unst(answer_no));
+
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Confirm File Deletion");
+    // Started again from the installation, minimised without activation, in C:\.
+    EXPECT_TRUE(WaitForReport("TARNIC.EXE: started in C:\\ show 7 arguments []", 10000));
+    std::vector<std::string> report = Report();
+    EXPECT_TRUE(has_line(report, "TARNIC.EXE: files freed"));
+    EXPECT_TRUE(has_line(report, "Uninst.exe: declined"));
+    EXPECT_EQ(InstallationLeft(), before);
+    EXPECT_TRUE(e2e::file_exists("C:\\VELDOR.SYS"));
+    EXPECT_EQ(e2e::read_file(dos_start_), kDosStart);
+    EXPECT_TRUE(e2e::key_exists(HKEY_CURRENT_USER, "Software\\Orvane\\Tarnic"));
+    EXPECT_EQ(e2e::read_string(HKEY_CLASSES_ROOT, ".VLD", ""), "vld_auto_file");
+}
+
+TEST_F(Vl95unstUnderWine, WithoutAnInstallationOnlyErrorBoxOneAppears) {
+    ASSERT_TRUE(RunVl95unst(answer_yes));
+
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "VELDOR Uninstall Error");
+    EXPECT_EQ(boxes_[0].text, "Unable to obtain the location of the VELDOR directory");
+    EXPECT_FALSE(e2e::file_exists(kReport));  // no program was started
+}
+
+TEST_F(Vl95unstUnderWine, OnWindowsNtTheResidentProtectionIsLeftRunning) {
+    LayOutInstallation();
+    StartProductProgram("TARNIC.EXE", "Tarnic");
+    StartProductProgram("VELDOR32.EXE", "VELDOR Professional");
+    StartProductProgram("ZAV95.EXE", "ZAV for Windows 95");
+
+    ASSERT_TRUE(RunVl95unst(answer_yes_then_cancel));
+
+    // The running protection keeps its two files; the user gives up on each in its prompt,
+    // and the rest of the installation goes.
+    ASSERT_EQ(boxes_.size(), 3u);
+    EXPECT_EQ(boxes_[0].caption, "Confirm File Deletion");
+    for (size_t i = 1; i < boxes_.size(); ++i) {
+        EXPECT_EQ(boxes_[i].caption, "File Management Prompt Error!");
+    }
+    std::vector<std::string> texts = {boxes_[1].text, boxes_[2].text};
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"The file C:\\VELDOR\\ZAV95.EXE failed to be deleted.",
+                                               "The file C:\\VELDOR\\ZAVENG.DLL failed to be deleted."}));
+    EXPECT_FALSE(has_line(Report(), "ZAV95.EXE: close requested"));
+    EXPECT_NE(FindWindowA(NULL, "ZAV for Windows 95"), static_cast<HWND>(NULL));
+    EXPECT_EQ(InstallationLeft(),
+              (std::vector<std::string>{"DEISL1.ISU", "VLUNINST.EXE", "ZAV95.EXE", "ZAVENG.DLL"}));
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "wine_installation.h"
+
+#include <algorithm>
+#include <map>
+
+namespace e2e {
+
+// ---- Registry -----------------------------------------------------------------------------
+
+void make_key(HKEY root, const std::string& key) {
+    HKEY handle = NULL;
+    if (RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &handle, NULL) ==
+        ERROR_SUCCESS) {
+        RegCloseKey(handle);
+    }
+}
+
+void set_string(HKEY root, const std::string& key, const std::string& name,
+                const std::string& text) {
+    HKEY handle = NULL;
+    if (RegCreateKeyExA(root, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &handle, NULL) !=
+        ERROR_SUCCESS) {
+        return;
+    }
+    RegSetValueExA(handle, name.empty() ? NULL : name.c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(handle);
+}
+
+bool key_exists(HKEY root, const std::string& key) {
+    HKEY handle = NULL;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(handle);
+    return true;
+}
+
+bool value_exists(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle = NULL;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+        return false;
+    }
+    LONG status = RegQueryValueExA(handle, name.empty() ? NULL : name.c_str(), NULL, NULL, NULL,
+                                   NULL);
+    RegCloseKey(handle);
+    return status == ERROR_SUCCESS;
+}
+
+std::string read_string(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle = NULL;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+        return std::string();
+    }
+    char buffer[1024] = "";
+    DWORD size = sizeof buffer - 1;
+    LONG status = RegQueryValueExA(handle, name.empty() ? NULL : name.c_str(), NULL, NULL,
+                                   reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(handle);
+    return status == ERROR_SUCCESS ? std::string(buffer) : std::string();
+}
+
+void delete_tree(HKEY root, const std::string& key) {
+    HKEY handle = NULL;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS) {
+        return;
+    }
+    for (;;) {
+        char name[512] = "";
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(handle, 0, name, &size, NULL, NULL, NULL, NULL) != ERROR_SUCCESS) {
+            break;
+        }
+        delete_tree(root, key + "\\" + name);
+        if (key_exists(root, key + "\\" + name)) {
+            break;  // cannot be removed: give up rather than loop
+        }
+    }
+    RegCloseKey(handle);
+    RegDeleteKeyA(root, key.c_str());
+}
+
+void delete_value(HKEY root, const std::string& key, const std::string& name) {
+    HKEY handle = NULL;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS) {
+        return;
+    }
+    RegDeleteValueA(handle, name.empty() ? NULL : name.c_str());
+    RegCloseKey(handle);
+}
+
+// ---- Files --------------------------------------------------------------------------------
+
+namespace {
+
+void make_parents(const std::string& path) {
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+        CreateDirectoryA(path.substr(0, at).c_str(), NULL);
+    }
+}
+
+void list_into(const std::string& root, const std::string& relative,
+               std::vector<std::string>& out) {
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((root + relative + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            out.push_back(relative + name + "\\");
+            list_into(root, relative + name + "\\", out);
+        } else {
+            out.push_back(relative + name);
+        }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+}
+
+}  // namespace
+
+void write_file(const std::string& path, const std::string& contents, DWORD attributes) {
+    make_parents(path);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, NULL);
+    CloseHandle(file);
+    SetFileAttributesA(path.c_str(), attributes);
+}
+
+std::string read_file(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::string();
+    }
+    std::string contents;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, NULL) && got > 0) {
+        contents.append(buffer, got);
+    }
+    CloseHandle(file);
+    return contents;
+}
+
+bool file_exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void remove_tree(const std::string& path) {
+    std::vector<std::string> entries;
+    list_into(path + "\\", "", entries);
+    // Deepest first, so that each directory is empty when its turn comes.
+    std::sort(entries.begin(), entries.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& entry : entries) {
+        std::string full = path + "\\" + entry;
+        if (entry.back() == '\\') {
+            RemoveDirectoryA(full.substr(0, full.size() - 1).c_str());
+        } else {
+            SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(full.c_str());
+        }
+    }
+    RemoveDirectoryA(path.c_str());
+}
+
+std::vector<std::string> list_tree(const std::string& path) {
+    std::vector<std::string> entries;
+    list_into(path + "\\", "", entries);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string from_host_path(const std::string& host_path) {
+    std::string path = "Z:" + host_path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::string windows_directory() {
+    char buffer[MAX_PATH] = "";
+    GetWindowsDirectoryA(buffer, MAX_PATH);
+    std::string path = buffer;
+    while (!path.empty() && path.back() == '\\') {
+        path.pop_back();
+    }
+    return path;
+}
+
+// ---- Programs and windows -----------------------------------------------------------------
+
+Started start(const std::string& command_line, const std::string& directory) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::vector<char> line(command_line.begin(), command_line.end());
+    line.push_back('\0');
+    Started started;
+    if (CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, directory.c_str(), &startup,
+                       &info)) {
+        CloseHandle(info.hThread);
+        started.process = info.hProcess;
+        started.process_id = info.dwProcessId;
+    }
+    return started;
+}
+
+HWND wait_for_window(const char* window_class, const char* title, DWORD ms) {
+    for (DWORD waited = 0;; waited += 50) {
+        HWND window = FindWindowA(window_class, title);
+        if (window != NULL || waited >= ms) {
+            return window;
+        }
+        Sleep(50);
+    }
+}
+
+void close_windows(const char* title) {
+    for (int round = 0; round < 20; ++round) {
+        HWND window = FindWindowA(NULL, title);
+        if (window == NULL) {
+            return;
+        }
+        SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 2000, NULL);
+        Sleep(50);
+    }
+}
+
+namespace {
+
+struct BoxSearch {
+    std::vector<HWND> boxes;
+};
+
+BOOL CALLBACK collect_box(HWND window, LPARAM context) {
+    char window_class[64] = "";
+    GetClassNameA(window, window_class, sizeof window_class);
+    // Message boxes are dialogs whose text sits in the static control 0xFFFF; the program's
+    // own progress dialog has none.
+    if (std::string(window_class) == "#32770" && IsWindowVisible(window) &&
+        GetDlgItem(window, 0xFFFF) != NULL) {
+        reinterpret_cast<BoxSearch*>(context)->boxes.push_back(window);
+    }
+    return TRUE;
+}
+
+Box read_box(HWND window) {
+    char caption[512] = "";
+    char text[2048] = "";
+    GetWindowTextA(window, caption, sizeof caption);
+    GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+    return Box{caption, text};
+}
+
+}  // namespace
+
+bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
+                   std::vector<Box>& boxes) {
+    std::map<HWND, DWORD> answered;  // box -> tick of the answer
+    DWORD start_tick = GetTickCount();
+    while (WaitForSingleObject(program.process, 50) == WAIT_TIMEOUT) {
+        if (GetTickCount() - start_tick > timeout_ms) {
+            TerminateProcess(program.process, 99);
+            WaitForSingleObject(program.process, 5000);
+            return false;
+        }
+        BoxSearch search;
+        EnumWindows(collect_box, reinterpret_cast<LPARAM>(&search));
+        for (HWND window : search.boxes) {
+            auto seen = answered.find(window);
+            if (seen != answered.end() && GetTickCount() - seen->second < 3000) {
+                continue;  // answered just now: give it time to close
+            }
+            Box box = read_box(window);
+            if (seen == answered.end()) {
+                boxes.push_back(box);
+            }
+            int button = answer(box);
+            PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
+            answered[window] = GetTickCount();
+        }
+    }
+    return true;
+}
+
+bool wait_for_exit(const Started& program, DWORD ms) {
+    return WaitForSingleObject(program.process, ms) == WAIT_OBJECT_0;
+}
+
+}  // namespace e2e

@@ -1,0 +1,62 @@
+// The end-to-end driver's view of the Wine machine: it lays out a VELDOR installation
+// (registry, files, DOSSTART.BAT, C:\VELDOR.SYS, the stand-in programs), runs VL95UNST.EXE while
+// answering the windows it meets, and reads the machine back afterwards. Everything it makes it
+// also removes, so runs do not depend on each other.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// ---- Registry -----------------------------------------------------------------------------
+void set_string(HKEY root, const std::string& key, const std::string& name,
+                const std::string& text);
+void make_key(HKEY root, const std::string& key);
+bool key_exists(HKEY root, const std::string& key);
+bool value_exists(HKEY root, const std::string& key, const std::string& name);
+std::string read_string(HKEY root, const std::string& key, const std::string& name);
+// Removes the key with everything below it; a missing key is fine.
+void delete_tree(HKEY root, const std::string& key);
+void delete_value(HKEY root, const std::string& key, const std::string& name);
+
+// ---- Files --------------------------------------------------------------------------------
+void write_file(const std::string& path, const std::string& contents,
+                DWORD attributes = FILE_ATTRIBUTE_NORMAL);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+// Removes a directory with everything in it, clearing read-only attributes; missing is fine.
+void remove_tree(const std::string& path);
+// Every entry below a directory, as sorted relative paths; directories end with a backslash.
+std::vector<std::string> list_tree(const std::string& path);
+// A path of the Linux side (as the build knows its outputs) seen from Wine, on drive Z:.
+std::string from_host_path(const std::string& host_path);
+std::string windows_directory();  // without a trailing backslash
+
+// ---- Programs and windows -----------------------------------------------------------------
+struct Started {
+    HANDLE process = NULL;
+    DWORD process_id = 0;
+};
+Started start(const std::string& command_line, const std::string& directory);
+// Waits up to `ms` for a top-level window with this title (and class, when given).
+HWND wait_for_window(const char* window_class, const char* title, DWORD ms);
+// Sends WM_CLOSE to every top-level window with this title.
+void close_windows(const char* title);
+// A message box seen while a program ran: caption and text.
+struct Box {
+    std::string caption;
+    std::string text;
+};
+// What to press in a box: IDOK, IDYES, IDNO, IDRETRY, IDCANCEL ...
+using BoxAnswer = int (*)(const Box& box);
+// Runs until the process ends (or `timeout_ms` passes: then it is ended and false returned),
+// answering every message box of the machine on the way with `answer` and keeping what it saw.
+bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
+                   std::vector<Box>& boxes);
+// Waits for a process to end; false when it has not after `ms`.
+bool wait_for_exit(const Started& program, DWORD ms);
+
+}  // namespace e2e
