@@ -1,0 +1,76 @@
+// Test controls of the simulated machine's USER32/GDI side: answering message boxes, windows
+// of simulated programs, and what tests read back (z-order, topmost, paints, icons).
+// win32sim::reset() puts all of this back to its start state, except the module resources.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win32/sim/win_user.h"
+
+namespace win32sim {
+
+// ---- Message boxes ---------------------------------------------------------------------------
+// One MessageBoxA call as the machine saw it.
+struct MessageBoxSeen {
+    HWND owner = nullptr;     // the owner window passed (may be null)
+    std::string owner_title;  // its title at the time, empty without an owner
+    std::string text;
+    std::string caption;  // as shown: a null caption shows "Error"
+    UINT style = 0;
+    int answer = 0;                // what MessageBoxA answered (0: the box could not be shown)
+    bool answered_by_test = true;  // false: no answer was supplied and the box was closed
+    HWND box = nullptr;            // the box's window while it was open ("#32770")
+};
+
+// Decides the answer of a box; it runs while the box's window exists, so it may look at the
+// machine (FindWindowA("#32770", caption), GetDlgItemTextA(box, 0xFFFF, ...)).
+using MessageBoxHandler = std::function<int(const MessageBoxSeen& box)>;
+
+// Answers are taken first from the queue, in order; when the queue is empty the handler is
+// asked; with neither, the box is closed as a user would (Cancel where the box has a Cancel
+// button, OK for a lone OK button, else its default button) and marked not answered by test.
+void queue_message_box_answer(int answer);
+void set_message_box_handler(MessageBoxHandler handler);
+// Every box shown since the reset, in order.
+const std::vector<MessageBoxSeen>& message_boxes();
+
+// ---- Windows of simulated programs -----------------------------------------------------------
+// The window procedure of a simulated program's window. It can hand messages it does not
+// handle to DefWindowProcA (which destroys the window on WM_CLOSE).
+using WindowHandler = std::function<LRESULT(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam)>;
+
+// Creates a visible top-level window with exactly this title for a simulated process (its
+// thread is `thread_id`, or the process's main thread when not given). The
+// window goes when the process ends (win32sim::notify_process_exit) or is destroyed.
+// Its class is "VeldorSimProgram" unless `class_name` says otherwise.
+HWND create_top_level_window(DWORD process_id, const std::string& title, WindowHandler handler);
+HWND create_top_level_window(DWORD process_id, DWORD thread_id, const std::string& title,
+                             const std::string& class_name, WindowHandler handler);
+
+// ---- What tests read back --------------------------------------------------------------------
+// Every existing top-level window, front first (topmost windows before all others).
+std::vector<HWND> z_order();
+// The window's state as the machine keeps it.
+bool is_topmost(HWND window);
+std::string window_title(HWND window);
+std::string window_class(HWND window);
+// Number of WM_PAINT messages delivered to the window (controls included) since its creation.
+int paint_count(HWND window);
+
+// GDI calls made on device contexts, one line each ("DrawIcon 92,10 icon=128", ...).
+const std::vector<std::string>& gdi_log();
+
+// What an icon handle is: the resource it was loaded from and its first image's size.
+struct IconInfo {
+    int resource_id = 0;  // 0 for a system icon or a string-named one
+    std::string resource_name;
+    int width = 0;
+    int height = 0;
+    int colors = 0;  // 16 for a 4-bit image, 0 for 256 and more
+};
+bool icon_info(HICON icon, IconInfo* info);
+
+}  // namespace win32sim
