@@ -39,8 +39,8 @@ const std::vector<MessageBoxSeen>& message_boxes();
 // ---- Windows of simulated programs -----------------------------------------------------------
 // The window procedure of a simulated program's window. It can hand messages it does not
 // handle to DefWindowProcA (which destroys the window on WM_CLOSE).
-using WindowHandler = std::function<LRESULT(HWND window, UINT message, WPARAM wparam,
-                                            LPARAM lparam)>;
+using WindowHandler =
+    std::function<LRESULT(HWND window, UINT message, WPARAM wparam, LPARAM lparam)>;
 
 // Creates a visible top-level window with exactly this title for a simulated process (its
 // thread is `thread_id`, or the process's main thread when not given). The

@@ -28,8 +28,8 @@ struct SeenBox {
     HWND owner = nullptr;
     std::string caption;
     std::string text;
-    UINT style = 0;      // the MessageBoxA style, exactly as passed
-    int answer = 0;      // what MessageBoxA answered
+    UINT style = 0;         // the MessageBoxA style, exactly as passed
+    int answer = 0;         // what MessageBoxA answered
     bool expected = false;  // an expectation answered it
 };
 
