@@ -1,0 +1,28 @@
+// SAVE: the first track of a drive into a file the user names; for a hard disk the rescue
+// record of all hard disks follows it in the same file.
+#include "bootrec/commands.h"
+#include "bootrec/console_dialogue.h"
+#include "bootrec/drives.h"
+#include "bootrec/file_transfer.h"
+#include "bootrec/run_state.h"
+#include "bootrec/sector_access.h"
+#include "pc/pc.h"
+
+int16_t save_first_track(uint16_t drive) {
+    const uint16_t sectors = sectors_per_track(drive);
+    uint8_t* track = RFT(drive, sectors);
+    if (track == nullptr) {
+        print("Error reading disk \n");
+        pc::exit_program(5);
+    }
+    char name[kNameBufferSize];
+    ask_file_name(name);
+    // A failed write is not reported: the caller decides what it means.
+    const int16_t result =
+        write_file(name, false, track, static_cast<uint16_t>(sectors * kSectorSize));
+    pc::memory_release(track);
+    if (hard_disk_save) {
+        create_rescue_data(name);
+    }
+    return result;
+}
