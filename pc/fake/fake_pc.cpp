@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <map>
 #include <set>
 
@@ -23,8 +24,8 @@ struct Drive {
     FloppyFormat capacity = FloppyFormat::f1440k;
     bool has_disk = false;
     bool write_protected = false;
-    DiskShape shape;  // of the disk (a floppy's medium)
-    std::vector<uint8_t> bytes;
+    DiskShape shape;                                       // of the disk (a floppy's medium)
+    std::map<uint64_t, std::array<uint8_t, 512>> sectors;  // by LBA; absent = zeros
 };
 
 struct ScriptState {
@@ -84,26 +85,26 @@ Machine& machine() {
 
 // ---- BIOS ---------------------------------------------------------------------------------
 
-class VectorStore : public SectorStore {
+class SparseStore : public SectorStore {
 public:
-    explicit VectorStore(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit SparseStore(std::map<uint64_t, std::array<uint8_t, 512>>& sectors)
+        : sectors_(sectors) {}
     bool read_sector_at(uint64_t offset, uint8_t* data) override {
-        if (offset + 512 > bytes_.size()) {
-            return false;
+        const auto found = sectors_.find(offset / 512);
+        if (found == sectors_.end()) {
+            std::memset(data, 0, 512);
+        } else {
+            std::memcpy(data, found->second.data(), 512);
         }
-        std::memcpy(data, bytes_.data() + offset, 512);
         return true;
     }
     bool write_sector_at(uint64_t offset, const uint8_t* data) override {
-        if (offset + 512 > bytes_.size()) {
-            return false;
-        }
-        std::memcpy(bytes_.data() + offset, data, 512);
+        std::memcpy(sectors_[offset / 512].data(), data, 512);
         return true;
     }
 
 private:
-    std::vector<uint8_t>& bytes_;
+    std::map<uint64_t, std::array<uint8_t, 512>>& sectors_;
 };
 
 DiskShape shape_of(FloppyFormat f) {
@@ -204,7 +205,7 @@ void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
             } else if (!d->has_disk) {
                 bios_fail(regs, kStatusTimeOut);
             } else {
-                VectorStore store(d->bytes);
+                SparseStore store(d->sectors);
                 bios_transfer(regs, d->shape, store, !d->write_protected, buffer, buffer_size);
             }
             return;
@@ -222,8 +223,12 @@ Drive& drive_at(uint8_t number) {
     return found->second;
 }
 
-size_t sector_offset(const Drive& d, uint16_t cylinder, uint8_t head, uint8_t sector) {
-    return ((size_t{cylinder} * d.shape.heads + head) * d.shape.sectors + (sector - 1u)) * 512;
+uint64_t lba_of(const Drive& d, uint16_t cylinder, uint8_t head, uint8_t sector) {
+    if (cylinder >= d.shape.cylinders || head >= d.shape.heads || sector == 0 ||
+        sector > d.shape.sectors) {
+        std::abort();  // a test named a sector the disk does not have
+    }
+    return (uint64_t{cylinder} * d.shape.heads + head) * d.shape.sectors + (sector - 1u);
 }
 
 // ---- DOS ----------------------------------------------------------------------------------
@@ -342,13 +347,13 @@ void insert_floppy(uint8_t unit, FloppyFormat format, bool write_protected) {
     d.has_disk = true;
     d.write_protected = write_protected;
     d.shape = shape_of(format);
-    d.bytes.assign(floppy_image_size(format), 0);
+    d.sectors.clear();
 }
 
 void eject_floppy(uint8_t unit) {
     Drive& d = drive_at(unit);
     d.has_disk = false;
-    d.bytes.clear();
+    d.sectors.clear();
 }
 
 uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors, bool write_protected) {
@@ -357,27 +362,24 @@ uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors, bool w
     d.has_disk = true;
     d.write_protected = write_protected;
     d.shape = {cylinders, heads, sectors};
-    d.bytes.assign(static_cast<size_t>(d.shape.total_sectors()) * 512, 0);
     machine().drives[number] = d;
     return number;
 }
 
-std::vector<uint8_t>& disk(uint8_t drive) {
-    return drive_at(drive).bytes;
-}
-
 std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector) {
     const Drive& d = drive_at(drive);
-    const size_t at = sector_offset(d, cylinder, head, sector);
-    return std::vector<uint8_t>(d.bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                d.bytes.begin() + static_cast<std::ptrdiff_t>(at + 512));
+    const auto found = d.sectors.find(lba_of(d, cylinder, head, sector));
+    if (found == d.sectors.end()) {
+        return std::vector<uint8_t>(512, 0);
+    }
+    return std::vector<uint8_t>(found->second.begin(), found->second.end());
 }
 
 void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
                 std::vector<uint8_t> data) {
     Drive& d = drive_at(drive);
     data.resize(512);
-    std::memcpy(d.bytes.data() + sector_offset(d, cylinder, head, sector), data.data(), 512);
+    std::memcpy(d.sectors[lba_of(d, cylinder, head, sector)].data(), data.data(), 512);
 }
 
 void script_int13(const Int13Script& script) {

@@ -45,9 +45,8 @@ void eject_floppy(uint8_t unit);
 uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors,
                       bool write_protected = false);
 
-// The bytes of the disk in `drive` (a floppy's inserted disk or a hard disk), sector after
-// sector in C/H/S order. The test may read and change them.
-std::vector<uint8_t>& disk(uint8_t drive);
+// Disks are sparse: a sector never written reads as 512 zero bytes, so that large disks
+// cost nothing until used.
 // The 512 bytes of one sector of `drive`, as a copy.
 std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector);
 // Stores 512 bytes (`data` is padded with zeros or cut) as one sector of `drive`.

@@ -1,0 +1,185 @@
+// The dispatcher on the fake PC: which command lines run which command on which drive.
+//
+// A command's own work belongs to its flow; these tests compare the output only up to and
+// including the line that announces the work, and the status only where the dispatcher
+// decides it before any flow runs.
+#include "bootrec/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bootrec/run_state.h"
+#include "pc/fake/fake_pc_fixture.h"
+#include "zelkard_texts.h"
+
+namespace {
+
+namespace fake = pc::fake;
+using zelkard_texts::kBanner;
+using zelkard_texts::kUsageFirstPage;
+using zelkard_texts::kUsageSecondPage;
+
+const std::string kUsage = std::string(kUsageFirstPage) + kUsageSecondPage;
+const std::string kNotValid = "Drive specified was not valid\n\n";
+
+// Floppy units A: and B: (1.44M, with disks), unit 2 (a 720K drive with a disk) and two
+// hard disks.
+void standard_machine() {
+    fake::add_floppy_drive(0, pc::FloppyFormat::f1440k);
+    fake::insert_floppy(0, pc::FloppyFormat::f1440k);
+    fake::add_floppy_drive(1, pc::FloppyFormat::f1440k);
+    fake::insert_floppy(1, pc::FloppyFormat::f1440k);
+    fake::add_floppy_drive(2, pc::FloppyFormat::f720k);
+    fake::insert_floppy(2, pc::FloppyFormat::f720k);
+    fake::add_hard_disk(1024, 16, 63);
+    fake::add_hard_disk(512, 16, 63);
+}
+
+int run_zelkard(const std::vector<std::string>& words) {
+    std::vector<std::string> storage = {"ZELKARD"};
+    storage.insert(storage.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+    return fake::run_to_exit([&] { zelkard_main(static_cast<int>(storage.size()), argv.data()); });
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) {
+        text += w + " ";
+    }
+    return text;
+}
+
+using CommandLineTest = fake::FakePcTest;
+
+// The lines that a flow is handed over after, with the line announcing the flow.
+TEST_F(CommandLineTest, CommandLinesReachTheirFlowWithTheirDrive) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string announcement;
+        bool hard_disk_save;
+    };
+    const Case cases[] = {
+        {{"save", "c:"}, "Performing SAVE of the physical hard drive 1.\n\n", true},
+        {{"SaVe", "C"}, "Performing SAVE of the physical hard drive 1.\n\n", true},
+        {{"UNDO", "2"}, "Performing UNDO of the physical hard drive 2.\n\n", false},
+        {{"REPAIR", "12"}, "Performing REPAIR of the physical hard drive 1.\n\n", false},
+        {{"REPAIR", "D:"}, "Performing REPAIR of the physical hard drive 2.\n\n", false},
+        {{"REPAIR", "FLOPPY", "3"}, "Performing REPAIR of the physical floppy 2.\n\n", false},
+        {{"SAVE", "A:", "2"}, "Performing SAVE of the B drive.\n\n", false},
+        {{"SAVE", "C:", "EXTRA"}, "Performing SAVE of the physical hard drive 1.\n\n", true},
+        {{"SAVE", "b"}, "Performing SAVE of the B drive.\n\n", false},
+        {{"SAVE", "-"}, "Performing SAVE of the A drive.\n\n", false},
+        {{"SAVE", "X.MBR"}, "Performing SAVE of the A drive.\n\n", false},
+        {{"REPAIR", "X.MBR"}, "Using file X.MBR for restore of MBR.\n", false},
+        {{"repair", "a:\\fix.mbr"}, "Using file A:\\FIX.MBR for restore of MBR.\n", false},
+        {{"REPAIR", "C:", "X.MBR"}, "Performing REPAIR of the physical hard drive 1.\n\n", false},
+        {{"INSTALL"}, "Creating rescue file of critical areas.\n\n", false},
+        {{"FIND"}, "Searching for previously saved MBR.\n\n", false},
+        {{"RESCUE", "CREATE"}, "Creating rescue file of critical areas.\n\n", false},
+        {{"RESCUE", "CREATE", "A:"}, "Creating rescue file of critical areas.\n\n", false},
+        {{"rescue", "restore"}, "Repair system with rescue file.\n\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.words));
+        fake::reset();
+        standard_machine();
+        hard_disk_save = !c.hard_disk_save;  // the dispatcher clears it first
+        run_zelkard(c.words);
+        const std::string expected = kBanner + c.announcement;
+        EXPECT_EQ(fake::output().substr(0, expected.size()), expected);
+        EXPECT_EQ(hard_disk_save, c.hard_disk_save);
+    }
+}
+
+TEST_F(CommandLineTest, RefusedCommandLinesShowTheUsagePages) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string before_usage;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"SAVE"}, ""},
+        {{"UNDO"}, ""},
+        {{"REPAIR"}, ""},
+        {{"FORMAT", "C:"}, ""},
+        {{"SAVES", "C:"}, ""},
+        {{"RESCUE"}, ""},
+        {{"RESCUE", "CREATE", "A:", "X"}, ""},
+        {{"SAVE", "C:", "1", "X"}, ""},
+        {{"SAVE", "E:"}, kNotValid},    // no third hard disk
+        {{"INSTALL", "3"}, kNotValid},  // INSTALL does not use the drive, but it is checked
+        {{"SAVE", "FLOPPY", "5"}, kNotValid},
+        {{"SAVE", "A:", "0"}, kNotValid},  // floppy number 0 is unit FFFFh
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.words));
+        fake::reset();
+        standard_machine();
+        EXPECT_EQ(run_zelkard(c.words), 1);
+        EXPECT_EQ(fake::output(), kBanner + c.before_usage + kUsage);
+    }
+}
+
+TEST_F(CommandLineTest, TheSecondHardDiskIsRefusedWhenTheBiosAnswersNoDrive) {
+    standard_machine();
+    fake::script_int13(fake::on(0x15).drive(0x81).always().type(0));
+    EXPECT_EQ(run_zelkard({"REPAIR", "D:"}), 1);
+    EXPECT_EQ(fake::output(), kBanner + kNotValid + kUsage);
+    EXPECT_EQ(fake::int13_count(0x02), 0);
+}
+
+TEST_F(CommandLineTest, AFailedTypeQueryOfAHardDiskPassesTheCheck) {
+    standard_machine();
+    fake::script_int13(fake::on(0x15).drive(0x80).always().status(0x01));
+    run_zelkard({"SAVE", "1"});
+    const std::string expected =
+        std::string(kBanner) + "Performing SAVE of the physical hard drive 1.\n\n";
+    EXPECT_EQ(fake::output().substr(0, expected.size()), expected);
+}
+
+TEST_F(CommandLineTest, UnrecognisedRescueWordEndsWithStatusZeroAfterTheBanner) {
+    standard_machine();
+    EXPECT_EQ(run_zelkard({"RESCUE", "FOO"}), 0);
+    EXPECT_EQ(fake::output(), kBanner);
+    EXPECT_EQ(run_zelkard({"RESCUE", "FOO", "BAR"}), 0);
+}
+
+TEST_F(CommandLineTest, TheDriveWordChecksOnlyItsCandidate) {
+    standard_machine();
+    run_zelkard({"UNDO", "2"});
+    ASSERT_FALSE(fake::int13_log().empty());
+    EXPECT_EQ(fake::int13_log().front().in.ah, 0x15);
+    EXPECT_EQ(fake::int13_log().front().in.dl, 0x81);
+}
+
+TEST_F(CommandLineTest, AFloppyThatTheBiosCallsMissingEndsWithItsOwnMessage) {
+    standard_machine();
+    fake::script_int13(fake::on(0x15).drive(1).skip(1).type(0));
+    EXPECT_EQ(run_zelkard({"SAVE", "B:"}), 1);
+    EXPECT_EQ(fake::output(), std::string(kBanner) + "Drive B: does not exist.\n");
+}
+
+TEST_F(CommandLineTest, RepairFileNamesLongerThanTheBufferAreRefused) {
+    standard_machine();
+    const std::string longest = std::string(251, 'N') + ".MBR";  // 255 characters
+    run_zelkard({"REPAIR", longest});
+    const std::string accepted =
+        std::string(kBanner) + "Using file " + longest + " for restore of MBR.\n";
+    EXPECT_EQ(fake::output().substr(0, accepted.size()), accepted);
+
+    fake::reset();
+    standard_machine();
+    EXPECT_EQ(run_zelkard({"REPAIR", longest + "X"}), 1);
+    EXPECT_EQ(fake::output(),
+              std::string(kBanner) +
+                  "The repair file name is too long: at most 255 characters are allowed.\n");
+}
+
+}  // namespace
