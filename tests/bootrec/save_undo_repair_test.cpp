@@ -1,0 +1,271 @@
+// SAVE, UNDO and REPAIR on the fake PC: the saved-track file, the first sector put back, the
+// confirmation and the hand-over to the standard boot record.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bootrec/commands.h"
+#include "bootrec/run_state.h"
+#include "bootrec/standard_boot_records.h"
+#include "pc/fake/fake_pc_fixture.h"
+
+namespace {
+
+namespace fake = pc::fake;
+using Bytes = std::vector<uint8_t>;
+using pc::FloppyFormat;
+using testing::HasSubstr;
+
+const std::string kNamePrompt =
+    "If you are saving the first track of your hard drive, save it to A: \n\n"
+    "If you are saving the first track of your floppy, save it to C: \n\n"
+    "Please enter the directory path and name of the rescue file: ";
+
+// Fills the disk of `drive` with bytes that differ from sector to sector.
+void fill_disk(uint8_t drive) {
+    Bytes& bytes = fake::disk(drive);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 31 + i / 512);
+    }
+}
+
+Bytes first_bytes(uint8_t drive, size_t count) {
+    const Bytes& bytes = fake::disk(drive);
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
+}
+
+class FlowTest : public fake::FakePcTest {
+protected:
+    void SetUp() override {
+        FakePcTest::SetUp();
+        hard_disk_save = false;
+    }
+    void TearDown() override {
+        hard_disk_save = false;
+        FakePcTest::TearDown();
+    }
+    uint8_t floppy(FloppyFormat format, uint8_t unit = 0) {
+        fake::add_floppy_drive(unit, format);
+        fake::insert_floppy(unit, format);
+        fill_disk(unit);
+        return unit;
+    }
+    // Runs a flow that comes back; answers its result.
+    static int16_t returning(int16_t (*flow)(uint16_t), uint16_t drive) {
+        int16_t result = -99;
+        EXPECT_EQ(fake::run_to_exit([&] { result = flow(drive); }), fake::kReturnedWithoutExit);
+        return result;
+    }
+};
+
+TEST_F(FlowTest, SaveOfEachFloppyFormatWritesItsFirstTrack) {
+    struct Case {
+        FloppyFormat format;
+        size_t bytes;
+    };
+    const Case cases[] = {{FloppyFormat::f360k, 4608},
+                          {FloppyFormat::f1200k, 7680},
+                          {FloppyFormat::f720k, 4608},
+                          {FloppyFormat::f1440k, 9216},
+                          {FloppyFormat::f2880k, 18432}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(pc::floppy_geometry(c.format).label));
+        fake::reset();
+        const uint8_t drive = floppy(c.format);
+        fake::add_input("c:\\track.sav\n");
+        EXPECT_EQ(returning(save_first_track, drive), 0);
+        EXPECT_EQ(fake::file_bytes("C:\\TRACK.SAV"), first_bytes(drive, c.bytes));
+        EXPECT_EQ(fake::output(), kNamePrompt);
+        EXPECT_EQ(fake::memory_blocks_held(), 0);
+    }
+}
+
+TEST_F(FlowTest, SaveOfAHardDiskWritesTheTrackThenTheRescueRecord) {
+    const uint8_t drive = fake::add_hard_disk(20, 4, 63);
+    fill_disk(drive);
+    hard_disk_save = true;
+    fake::add_input("C:\\HD.SAV\n");
+    EXPECT_EQ(returning(save_first_track, drive), 0);
+    const Bytes file = fake::file_bytes("C:\\HD.SAV");
+    ASSERT_EQ(file.size(), 32256u + 2048u);  // the track, then one cluster of C:
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 32256), first_bytes(drive, 32256));
+    EXPECT_EQ(std::string(file.begin() + 32256, file.begin() + 32256 + 5), "MBRZK");
+    EXPECT_FALSE(fake::file_present("C:\\VELDOR.SYS"));
+}
+
+TEST_F(FlowTest, SaveOfAHardDiskWithoutParametersSavesFiveSectors) {
+    const uint8_t drive = fake::add_hard_disk(20, 4, 17);
+    fill_disk(drive);
+    fake::script_int13(fake::on(0x08).drive(0x80).always().status(0x01));
+    fake::add_input("C:\\HD.SAV\n");
+    EXPECT_EQ(returning(save_first_track, drive), 0);
+    EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_bytes(drive, 2560));
+}
+
+TEST_F(FlowTest, SaveOverAnExistingFileAnsweredYesReplacesItWhole) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    fake::put_file("C:\\OLD.SAV", Bytes(20000, 0x11));
+    fake::add_input("C:\\OLD.SAV\ny");
+    EXPECT_EQ(returning(save_first_track, drive), 0);
+    EXPECT_EQ(fake::file_bytes("C:\\OLD.SAV"), first_bytes(drive, 9216));
+    EXPECT_EQ(fake::output(), kNamePrompt +
+                                  "\nFile 'C:\\OLD.SAV' already exists.  Do you want to "
+                                  "overwrite it? Yes\n");
+}
+
+TEST_F(FlowTest, SaveOverAnExistingFileAnsweredNoAsksForAnotherName) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    fake::put_file("C:\\OLD.SAV", Bytes(20000, 0x11));
+    fake::add_input("C:\\OLD.SAV\nNC:\\NEW.SAV\n");
+    EXPECT_EQ(returning(save_first_track, drive), 0);
+    EXPECT_EQ(fake::file_bytes("C:\\OLD.SAV"), Bytes(20000, 0x11));
+    EXPECT_EQ(fake::file_bytes("C:\\NEW.SAV"), first_bytes(drive, 9216));
+    EXPECT_EQ(fake::output(), kNamePrompt +
+                                  "\nFile 'C:\\OLD.SAV' already exists.  Do you want to "
+                                  "overwrite it? No\nPlease enter another file name: ");
+}
+
+TEST_F(FlowTest, SaveOfAnUnreadableTrackEndsWithStatus5) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    fake::script_int13(fake::on(0x02).always().status(0x80));
+    fake::add_input("C:\\TRACK.SAV\n");
+    fake::clear_output();
+    EXPECT_EQ(fake::run_to_exit([&] { save_first_track(drive); }), 5);
+    EXPECT_THAT(fake::output(), testing::EndsWith("RFT(): [-32768]\nError reading disk \n"));
+    EXPECT_FALSE(fake::file_present("C:\\TRACK.SAV"));
+    EXPECT_EQ(fake::remaining_input(), "C:\\TRACK.SAV\n");  // no name was asked for
+}
+
+TEST_F(FlowTest, SaveToANameThatCannotBeCreatedAnswers1Silently) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    fake::add_input("C:\\NO\\SUCH\\DIR.SAV\n");
+    EXPECT_EQ(returning(save_first_track, drive), 1);
+    EXPECT_EQ(fake::output(), kNamePrompt);
+}
+
+TEST_F(FlowTest, UndoPutsTheFirst512BytesBack) {
+    const uint8_t drive = fake::add_hard_disk(20, 4, 17);
+    Bytes saved(32256 + 2048);
+    for (size_t i = 0; i < saved.size(); ++i) {
+        saved[i] = static_cast<uint8_t>(i * 5 + 3);
+    }
+    fake::put_file("C:\\HD.SAV", saved);
+    fake::add_input("c:\\hd.sav\n");
+    EXPECT_EQ(returning(undo_repair, drive), 0);
+    EXPECT_EQ(fake::sector(drive, 0, 0, 1), Bytes(saved.begin(), saved.begin() + 512));
+    EXPECT_EQ(fake::sector(drive, 0, 0, 2), Bytes(512, 0));  // the rest plays no part
+    EXPECT_EQ(fake::output(),
+              "Please enter the name of the rescue file: Drive successfully restored!\n");
+}
+
+TEST_F(FlowTest, UndoWithAnUnusableFileTouchesNothing) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        uint8_t attributes;
+        bool present;
+    };
+    const Case cases[] = {{"511 bytes", Bytes(511, 0x42), 0, true},
+                          {"missing", {}, 0, false},
+                          {"read-only", Bytes(512, 0x42), pc::kAttrReadOnly, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::reset();
+        const uint8_t drive = fake::add_hard_disk(20, 4, 17);
+        fill_disk(drive);
+        const Bytes before = fake::disk(drive);
+        if (c.present) {
+            fake::put_file("C:\\HD.SAV", c.bytes, c.attributes);
+        }
+        fake::add_input("C:\\HD.SAV\n");
+        EXPECT_EQ(returning(undo_repair, drive), -1);
+        EXPECT_EQ(fake::disk(drive), before);
+        EXPECT_EQ(fake::int13_count(0x03), 0);
+        EXPECT_EQ(fake::output(), "Please enter the name of the rescue file: ");
+    }
+}
+
+TEST_F(FlowTest, UndoThatCannotWriteEndsWithStatus1) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    fake::put_file("C:\\A.SAV", Bytes(9216, 0x42));
+    fake::script_int13(fake::on(0x03).always().status(0x03));
+    fake::add_input("C:\\A.SAV\n");
+    EXPECT_EQ(fake::run_to_exit([&] { undo_repair(drive); }), 1);
+    EXPECT_EQ(fake::output(),
+              "Please enter the name of the rescue file: Error writing to "
+              "wDrive (0x03).\n");
+}
+
+TEST_F(FlowTest, RepairDeclinedKeepsTheSaveFileAndEndsWithStatus1) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    const Bytes before = fake::disk(drive);
+    fake::add_input("C:\\A.SAV\nn");
+    EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 1);
+    EXPECT_EQ(fake::file_bytes("C:\\A.SAV"), first_bytes(drive, 9216));
+    EXPECT_EQ(fake::disk(drive), before);
+    EXPECT_EQ(fake::output(),
+              kNamePrompt + "Are you certain you wish to repair the disk? No\nRepair aborted\n");
+}
+
+TEST_F(FlowTest, RepairAnsweredWithAnotherKeyWritesNothing) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    const Bytes before = fake::disk(drive);
+    fake::add_input("C:\\A.SAV\n\n");
+    EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 1);
+    EXPECT_THAT(fake::output(), testing::EndsWith("disk? \n \nInvalid response\n"));
+    EXPECT_EQ(fake::disk(drive), before);
+}
+
+TEST_F(FlowTest, RepairOfAFloppyWritesItsFormatsBootSector) {
+    struct Case {
+        FloppyFormat format;
+        uint8_t unit;
+        int16_t media;
+        const char* line;
+    };
+    const Case cases[] = {
+        {FloppyFormat::f1440k, 0, 3, "Writing a standard 1.44M boot sector to drive A:\n"},
+        {FloppyFormat::f360k, 1, 0, "Writing a standard 360K boot sector to drive B:\n"},
+        {FloppyFormat::f2880k, 2, 4, "Writing a standard 2.88M boot sector to drive C:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fake::reset();
+        const uint8_t drive = floppy(c.format, c.unit);
+        const size_t track = pc::floppy_geometry(c.format).sectors * 512u;
+        const Bytes old_track = first_bytes(drive, track);
+        fake::add_input("C:\\A.SAV\nY");
+        EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 0);
+        Bytes standard(512);
+        build_floppy_boot_sector(c.media, standard.data());
+        EXPECT_EQ(fake::sector(drive, 0, 0, 1), standard);
+        EXPECT_EQ(fake::sector(drive, 0, 0, 2),
+                  Bytes(old_track.begin() + 512, old_track.begin() + 1024));
+        EXPECT_EQ(fake::file_bytes("C:\\A.SAV"), old_track);
+        EXPECT_EQ(fake::output(),
+                  kNamePrompt + "Are you certain you wish to repair the disk? Yes\n" + c.line);
+    }
+}
+
+TEST_F(FlowTest, RepairOfAWriteProtectedFloppyEndsWithTheWriteError) {
+    fake::add_floppy_drive(1, FloppyFormat::f720k);
+    fake::insert_floppy(1, FloppyFormat::f720k, true);
+    fake::add_input("C:\\B.SAV\nY");
+    EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(1); }), 1);
+    EXPECT_THAT(fake::output(), testing::EndsWith("Writing a standard 720K boot sector to "
+                                                  "drive B:\nError 0x03 on drive B.\n"));
+}
+
+TEST_F(FlowTest, RepairOfAHardDiskSavesOnlyTheTrack) {
+    const uint8_t drive = fake::add_hard_disk(20, 4, 63);
+    fill_disk(drive);
+    fake::set_boot_drive(1);
+    fake::add_input("C:\\HD.SAV\nN");
+    EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 1);
+    EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_bytes(drive, 32256));
+    EXPECT_FALSE(fake::file_present("C:\\VELDOR.SYS"));
+}
+
+}  // namespace
