@@ -23,17 +23,27 @@ const std::string kNamePrompt =
     "If you are saving the first track of your floppy, save it to C: \n\n"
     "Please enter the directory path and name of the rescue file: ";
 
-// Fills the disk of `drive` with bytes that differ from sector to sector.
-void fill_disk(uint8_t drive) {
-    Bytes& bytes = fake::disk(drive);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<uint8_t>(i * 31 + i / 512);
+// Fills the first track of `drive` (`sectors` sectors) and the sector behind it (head 1) with
+// bytes that differ from sector to sector.
+void fill_first_track(uint8_t drive, uint8_t sectors) {
+    for (uint8_t s = 1; s <= sectors; ++s) {
+        Bytes bytes(512);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<uint8_t>(i * 31 + s * 7);
+        }
+        fake::set_sector(drive, 0, 0, s, bytes);
     }
+    fake::set_sector(drive, 0, 1, 1, Bytes(512, 0xE5));
 }
 
-Bytes first_bytes(uint8_t drive, size_t count) {
-    const Bytes& bytes = fake::disk(drive);
-    return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
+// Sectors 1 to `sectors` of head 0, cylinder 0, one after the other.
+Bytes first_track(uint8_t drive, uint8_t sectors) {
+    Bytes track;
+    for (uint8_t s = 1; s <= sectors; ++s) {
+        const Bytes one = fake::sector(drive, 0, 0, s);
+        track.insert(track.end(), one.begin(), one.end());
+    }
+    return track;
 }
 
 class FlowTest : public fake::FakePcTest {
@@ -49,7 +59,7 @@ protected:
     uint8_t floppy(FloppyFormat format, uint8_t unit = 0) {
         fake::add_floppy_drive(unit, format);
         fake::insert_floppy(unit, format);
-        fill_disk(unit);
+        fill_first_track(unit, pc::floppy_geometry(format).sectors);
         return unit;
     }
     // Runs a flow that comes back; answers its result.
@@ -76,7 +86,8 @@ TEST_F(FlowTest, SaveOfEachFloppyFormatWritesItsFirstTrack) {
         const uint8_t drive = floppy(c.format);
         fake::add_input("c:\\track.sav\n");
         EXPECT_EQ(returning(save_first_track, drive), 0);
-        EXPECT_EQ(fake::file_bytes("C:\\TRACK.SAV"), first_bytes(drive, c.bytes));
+        EXPECT_EQ(fake::file_bytes("C:\\TRACK.SAV"),
+                  first_track(drive, static_cast<uint8_t>(c.bytes / 512)));
         EXPECT_EQ(fake::output(), kNamePrompt);
         EXPECT_EQ(fake::memory_blocks_held(), 0);
     }
@@ -84,24 +95,24 @@ TEST_F(FlowTest, SaveOfEachFloppyFormatWritesItsFirstTrack) {
 
 TEST_F(FlowTest, SaveOfAHardDiskWritesTheTrackThenTheRescueRecord) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 63);
-    fill_disk(drive);
+    fill_first_track(drive, 63);
     hard_disk_save = true;
     fake::add_input("C:\\HD.SAV\n");
     EXPECT_EQ(returning(save_first_track, drive), 0);
     const Bytes file = fake::file_bytes("C:\\HD.SAV");
     ASSERT_EQ(file.size(), 32256u + 2048u);  // the track, then one cluster of C:
-    EXPECT_EQ(Bytes(file.begin(), file.begin() + 32256), first_bytes(drive, 32256));
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 32256), first_track(drive, 63));
     EXPECT_EQ(std::string(file.begin() + 32256, file.begin() + 32256 + 5), "MBRZK");
     EXPECT_FALSE(fake::file_present("C:\\VELDOR.SYS"));
 }
 
 TEST_F(FlowTest, SaveOfAHardDiskWithoutParametersSavesFiveSectors) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
-    fill_disk(drive);
+    fill_first_track(drive, 17);
     fake::script_int13(fake::on(0x08).drive(0x80).always().status(0x01));
     fake::add_input("C:\\HD.SAV\n");
     EXPECT_EQ(returning(save_first_track, drive), 0);
-    EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_bytes(drive, 2560));
+    EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_track(drive, 5));
 }
 
 TEST_F(FlowTest, SaveOverAnExistingFileAnsweredYesReplacesItWhole) {
@@ -109,7 +120,7 @@ TEST_F(FlowTest, SaveOverAnExistingFileAnsweredYesReplacesItWhole) {
     fake::put_file("C:\\OLD.SAV", Bytes(20000, 0x11));
     fake::add_input("C:\\OLD.SAV\ny");
     EXPECT_EQ(returning(save_first_track, drive), 0);
-    EXPECT_EQ(fake::file_bytes("C:\\OLD.SAV"), first_bytes(drive, 9216));
+    EXPECT_EQ(fake::file_bytes("C:\\OLD.SAV"), first_track(drive, 18));
     EXPECT_EQ(fake::output(), kNamePrompt +
                                   "\nFile 'C:\\OLD.SAV' already exists.  Do you want to "
                                   "overwrite it? Yes\n");
@@ -121,7 +132,7 @@ TEST_F(FlowTest, SaveOverAnExistingFileAnsweredNoAsksForAnotherName) {
     fake::add_input("C:\\OLD.SAV\nNC:\\NEW.SAV\n");
     EXPECT_EQ(returning(save_first_track, drive), 0);
     EXPECT_EQ(fake::file_bytes("C:\\OLD.SAV"), Bytes(20000, 0x11));
-    EXPECT_EQ(fake::file_bytes("C:\\NEW.SAV"), first_bytes(drive, 9216));
+    EXPECT_EQ(fake::file_bytes("C:\\NEW.SAV"), first_track(drive, 18));
     EXPECT_EQ(fake::output(), kNamePrompt +
                                   "\nFile 'C:\\OLD.SAV' already exists.  Do you want to "
                                   "overwrite it? No\nPlease enter another file name: ");
@@ -174,14 +185,14 @@ TEST_F(FlowTest, UndoWithAnUnusableFileTouchesNothing) {
         SCOPED_TRACE(c.what);
         fake::reset();
         const uint8_t drive = fake::add_hard_disk(20, 4, 17);
-        fill_disk(drive);
-        const Bytes before = fake::disk(drive);
+        fill_first_track(drive, 17);
+        const Bytes before = first_track(drive, 17);
         if (c.present) {
             fake::put_file("C:\\HD.SAV", c.bytes, c.attributes);
         }
         fake::add_input("C:\\HD.SAV\n");
         EXPECT_EQ(returning(undo_repair, drive), -1);
-        EXPECT_EQ(fake::disk(drive), before);
+        EXPECT_EQ(first_track(drive, 17), before);
         EXPECT_EQ(fake::int13_count(0x03), 0);
         EXPECT_EQ(fake::output(), "Please enter the name of the rescue file: ");
     }
@@ -200,22 +211,24 @@ TEST_F(FlowTest, UndoThatCannotWriteEndsWithStatus1) {
 
 TEST_F(FlowTest, RepairDeclinedKeepsTheSaveFileAndEndsWithStatus1) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
-    const Bytes before = fake::disk(drive);
+    const Bytes before = first_track(drive, 18);
     fake::add_input("C:\\A.SAV\nn");
     EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 1);
-    EXPECT_EQ(fake::file_bytes("C:\\A.SAV"), first_bytes(drive, 9216));
-    EXPECT_EQ(fake::disk(drive), before);
+    EXPECT_EQ(fake::file_bytes("C:\\A.SAV"), first_track(drive, 18));
+    EXPECT_EQ(first_track(drive, 18), before);
+    EXPECT_EQ(fake::int13_count(0x03), 0);
     EXPECT_EQ(fake::output(),
               kNamePrompt + "Are you certain you wish to repair the disk? No\nRepair aborted\n");
 }
 
 TEST_F(FlowTest, RepairAnsweredWithAnotherKeyWritesNothing) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
-    const Bytes before = fake::disk(drive);
+    const Bytes before = first_track(drive, 18);
     fake::add_input("C:\\A.SAV\n\n");
     EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 1);
     EXPECT_THAT(fake::output(), testing::EndsWith("disk? \n \nInvalid response\n"));
-    EXPECT_EQ(fake::disk(drive), before);
+    EXPECT_EQ(first_track(drive, 18), before);
+    EXPECT_EQ(fake::int13_count(0x03), 0);
 }
 
 TEST_F(FlowTest, RepairOfAFloppyWritesItsFormatsBootSector) {
@@ -234,8 +247,7 @@ TEST_F(FlowTest, RepairOfAFloppyWritesItsFormatsBootSector) {
         SCOPED_TRACE(c.line);
         fake::reset();
         const uint8_t drive = floppy(c.format, c.unit);
-        const size_t track = pc::floppy_geometry(c.format).sectors * 512u;
-        const Bytes old_track = first_bytes(drive, track);
+        const Bytes old_track = first_track(drive, pc::floppy_geometry(c.format).sectors);
         fake::add_input("C:\\A.SAV\nY");
         EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 0);
         Bytes standard(512);
@@ -260,11 +272,11 @@ TEST_F(FlowTest, RepairOfAWriteProtectedFloppyEndsWithTheWriteError) {
 
 TEST_F(FlowTest, RepairOfAHardDiskSavesOnlyTheTrack) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 63);
-    fill_disk(drive);
+    fill_first_track(drive, 63);
     fake::set_boot_drive(1);
     fake::add_input("C:\\HD.SAV\nN");
     EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 1);
-    EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_bytes(drive, 32256));
+    EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_track(drive, 63));
     EXPECT_FALSE(fake::file_present("C:\\VELDOR.SYS"));
 }
 
