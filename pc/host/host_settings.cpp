@@ -57,9 +57,13 @@ bool parse_number(std::string_view text, long low, long high, long& value) {
 HostDisk open_disk(const std::string& name, const std::string& path) {
     HostDisk disk;
     disk.path = path;
-    disk.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // An image without write permission is a write-protected disk, for every user.
+    struct stat before {};
+    const bool protect = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
+                         (before.st_mode & 0222) == 0;
+    disk.fd = protect ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     disk.writable = disk.fd >= 0;
-    if (disk.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    if (disk.fd < 0 && (protect || errno == EACCES || errno == EROFS || errno == EPERM)) {
         disk.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
     if (disk.fd < 0) {

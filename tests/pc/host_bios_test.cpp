@@ -1,0 +1,296 @@
+// The hosted PC's BIOS disk service on image files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pc/host/host_machine.h"
+#include "pc/host/host_pc.h"
+#include "pc/pc.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using pc_tests::ScratchFolder;
+
+pc::Int13Regs request(uint8_t function, uint8_t drive, uint16_t cylinder, uint8_t head,
+                      uint8_t sector, uint8_t count) {
+    pc::Int13Regs r;
+    r.ah = function;
+    r.al = count;
+    r.ch = static_cast<uint8_t>(cylinder & 0xFF);
+    r.cl = static_cast<uint8_t>((sector & 0x3F) | ((cylinder >> 2) & 0xC0));
+    r.dh = head;
+    r.dl = drive;
+    return r;
+}
+
+pc::Int13Regs call(uint8_t function, uint8_t drive) {
+    pc::Int13Regs r;
+    r.ah = function;
+    r.dl = drive;
+    pc::int13(r, nullptr, 0);
+    return r;
+}
+
+std::vector<uint8_t> pattern(size_t count, uint8_t seed) {
+    std::vector<uint8_t> v(count);
+    for (size_t i = 0; i < count; ++i) {
+        v[i] = static_cast<uint8_t>(seed + i * 13);
+    }
+    return v;
+}
+
+class HostBiosTest : public testing::Test {
+protected:
+    void TearDown() override { pc::host::close_machine(); }
+
+    void configure(const std::map<std::string, std::string>& settings) {
+        ASSERT_EQ(pc::host::configure(settings), "");
+    }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(HostBiosTest, HardDiskTransfersLandAtTheirOffset) {
+    const std::string image = scratch_.image("hd.img", 10 * 1024 * 1024);  // 20/16/63
+    configure({{"ZELKARD_HARDDISK1", image}});
+    struct Case {
+        uint16_t cylinder;
+        uint8_t head;
+        uint8_t sector;
+        uint8_t count;
+    };
+    for (const Case& c : {Case{0, 0, 1, 1}, Case{3, 5, 7, 2}, Case{19, 15, 62, 2}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.cylinder << "/" << int{c.head} << "/" << int{c.sector});
+        std::vector<uint8_t> data = pattern(c.count * 512u, c.sector);
+        pc::Int13Regs w = request(0x03, 0x80, c.cylinder, c.head, c.sector, c.count);
+        pc::int13(w, data.data(), data.size());
+        EXPECT_EQ(w.ah, 0);
+        EXPECT_FALSE(w.carry);
+        EXPECT_EQ(w.al, c.count);
+
+        pc::host::close_machine();  // the bytes are in the file itself
+        const size_t offset = ((size_t{c.cylinder} * 16 + c.head) * 63 + (c.sector - 1u)) * 512;
+        EXPECT_EQ(scratch_.read_at("hd.img", offset, data.size()), data);
+        configure({{"ZELKARD_HARDDISK1", image}});
+        std::vector<uint8_t> back(data.size(), 0);
+        pc::Int13Regs r = request(0x02, 0x80, c.cylinder, c.head, c.sector, c.count);
+        pc::int13(r, back.data(), back.size());
+        EXPECT_EQ(r.ah, 0);
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST_F(HostBiosTest, RequestsOutsideTheGeometryGetSectorNotFound) {
+    configure({{"ZELKARD_HARDDISK1", scratch_.image("hd.img", 10 * 1024 * 1024)}});
+    struct Case {
+        uint16_t cylinder;
+        uint8_t head;
+        uint8_t sector;
+        uint8_t count;
+        uint8_t transferred;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, 0},  {0, 0, 64, 1, 0},   {0, 16, 1, 1, 0},
+        {20, 0, 1, 1, 0}, {1023, 0, 1, 1, 0}, {0, 0, 62, 3, 2},  // runs off the track's end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.cylinder << "/" << int{c.head} << "/" << int{c.sector});
+        std::vector<uint8_t> buffer(c.count * 512u);
+        pc::Int13Regs r = request(0x02, 0x80, c.cylinder, c.head, c.sector, c.count);
+        pc::int13(r, buffer.data(), buffer.size());
+        EXPECT_EQ(r.ah, 0x04);
+        EXPECT_TRUE(r.carry);
+        EXPECT_EQ(r.al, c.transferred);
+    }
+}
+
+TEST_F(HostBiosTest, ABufferTooSmallIsRefusedUntouched) {
+    configure({{"ZELKARD_HARDDISK1", scratch_.image("hd.img", 1024 * 1024)}});
+    std::vector<uint8_t> buffer(1023, 0xAA);
+    pc::Int13Regs r = request(0x02, 0x80, 0, 0, 1, 2);
+    pc::int13(r, buffer.data(), buffer.size());
+    EXPECT_EQ(r.ah, 0x09);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(1023, 0xAA));
+}
+
+TEST_F(HostBiosTest, AnImageThatCannotBeWrittenIsWriteProtected) {
+    const std::string image = scratch_.image("hd.img", 1024 * 1024);
+    ::chmod(image.c_str(), 0444);
+    configure({{"ZELKARD_HARDDISK1", image}});
+    std::vector<uint8_t> data = pattern(512, 1);
+    pc::Int13Regs w = request(0x03, 0x80, 0, 0, 1, 1);
+    pc::int13(w, data.data(), data.size());
+    EXPECT_EQ(w.ah, 0x03);
+    EXPECT_TRUE(w.carry);
+    pc::Int13Regs r = request(0x02, 0x80, 0, 0, 1, 1);
+    pc::int13(r, data.data(), data.size());
+    EXPECT_EQ(r.ah, 0x00);
+    EXPECT_EQ(data, std::vector<uint8_t>(512, 0));
+}
+
+TEST_F(HostBiosTest, FixedDiskTypeAndParameters) {
+    configure({{"ZELKARD_HARDDISK1", scratch_.image("a.img", 10 * 1024 * 1024)},
+               {"ZELKARD_HARDDISK2", scratch_.image("b.img", 64 * 1024 * 1024)},
+               {"ZELKARD_HARDDISK2_CHS", "130/16/63"}});
+    const pc::Int13Regs type = call(0x15, 0x80);
+    EXPECT_EQ(type.ah, 3);
+    EXPECT_FALSE(type.carry);
+    const uint32_t sectors =
+        uint32_t{type.ch} << 24 | uint32_t{type.cl} << 16 | uint32_t{type.dh} << 8 | type.dl;
+    EXPECT_EQ(sectors, 20u * 16 * 63);
+
+    const pc::Int13Regs p = call(0x08, 0x81);
+    EXPECT_FALSE(p.carry);
+    EXPECT_EQ(p.ah, 0);
+    EXPECT_EQ(p.dh, 15);
+    EXPECT_EQ(p.ch, 129);
+    EXPECT_EQ(p.cl, 63);
+    EXPECT_EQ(p.dl, 2);
+
+    EXPECT_EQ(call(0x15, 0x82).ah, 0);
+    EXPECT_FALSE(call(0x15, 0x82).carry);
+    const pc::Int13Regs none = call(0x08, 0x82);
+    EXPECT_TRUE(none.carry);
+    EXPECT_EQ(none.dl, 2);
+}
+
+TEST_F(HostBiosTest, MaximumCylinderBitsGoIntoCl) {
+    configure({{"ZELKARD_HARDDISK1", scratch_.image("hd.img", 1024ull * 16 * 63 * 512)}});
+    const pc::Int13Regs p = call(0x08, 0x80);
+    EXPECT_EQ(p.ch, 0xFF);
+    EXPECT_EQ(p.cl, 0xFF);
+    EXPECT_EQ(p.dh, 15);
+    // The last sector of cylinder 1023 is there.
+    std::vector<uint8_t> buffer(512);
+    pc::Int13Regs r = request(0x02, 0x80, 1023, 15, 63, 1);
+    pc::int13(r, buffer.data(), buffer.size());
+    EXPECT_EQ(r.ah, 0);
+}
+
+TEST_F(HostBiosTest, TheUsualTranslation) {
+    struct Case {
+        uint64_t size;
+        uint32_t cylinders;
+        uint32_t heads;
+    };
+    const Case cases[] = {
+        {10ull << 20, 20, 16},   {504ull << 20, 1024, 16}, {1ull << 30, 520, 64},
+        {8ull << 30, 1024, 255}, {63 * 4 * 512, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        configure({{"ZELKARD_HARDDISK1", scratch_.image("t.img", c.size)}});
+        const pc::Int13Regs p = call(0x08, 0x80);
+        EXPECT_EQ(p.dh + 1u, c.heads);
+        EXPECT_EQ((p.ch | (p.cl & 0xC0u) << 2) + 1u, c.cylinders);
+        EXPECT_EQ(p.cl & 0x3F, 63);
+    }
+}
+
+TEST_F(HostBiosTest, FloppyDrivesAndTheirDisks) {
+    configure({{"ZELKARD_FLOPPY0", scratch_.image("a.img", 737280)},
+               {"ZELKARD_FLOPPY0_DRIVE", "1.44M"},
+               {"ZELKARD_FLOPPY1_DRIVE", "1.2m"}});
+    const pc::Int13Regs type = call(0x15, 0);
+    EXPECT_EQ(type.ah, 2);
+    EXPECT_FALSE(type.carry);
+    const pc::Int13Regs p = call(0x08, 0);
+    EXPECT_EQ(p.bl, 4);
+    EXPECT_EQ(p.dh, 1);
+    EXPECT_EQ(p.ch, 79);
+    EXPECT_EQ(p.cl, 18);
+    EXPECT_EQ(p.dl, 2);
+    EXPECT_EQ(call(0x08, 1).bl, 2);
+    EXPECT_EQ(call(0x08, 1).cl, 15);
+    EXPECT_EQ(call(0x15, 2).ah, 0);
+
+    std::vector<uint8_t> buffer(512);
+    pc::Int13Regs nine = request(0x02, 0, 0, 0, 9, 1);
+    pc::int13(nine, buffer.data(), buffer.size());
+    EXPECT_EQ(nine.ah, 0);
+    pc::Int13Regs eighteen = request(0x02, 0, 0, 0, 18, 1);
+    pc::int13(eighteen, buffer.data(), buffer.size());
+    EXPECT_EQ(eighteen.ah, 0x04);  // a 720K disk has 9 sectors per track
+    EXPECT_TRUE(eighteen.carry);
+
+    pc::Int13Regs empty = request(0x02, 1, 0, 0, 1, 1);
+    pc::int13(empty, buffer.data(), buffer.size());
+    EXPECT_EQ(empty.ah, 0x80);
+    EXPECT_TRUE(empty.carry);
+    EXPECT_EQ(call(0x00, 1).ah, 0);
+}
+
+TEST_F(HostBiosTest, FloppyFormatsComeFromTheImageSize) {
+    struct Case {
+        uint64_t size;
+        uint8_t type;
+        uint8_t sectors;
+        uint8_t max_cylinder;
+    };
+    const Case cases[] = {{368640, 1, 9, 39},
+                          {1228800, 2, 15, 79},
+                          {737280, 3, 9, 79},
+                          {1474560, 4, 18, 79},
+                          {2949120, 5, 36, 79}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        configure({{"ZELKARD_FLOPPY3", scratch_.image("f.img", c.size)}});
+        const pc::Int13Regs p = call(0x08, 3);
+        EXPECT_EQ(p.bl, c.type);
+        EXPECT_EQ(p.cl, c.sectors);
+        EXPECT_EQ(p.ch, c.max_cylinder);
+        EXPECT_EQ(p.dl, 1);
+    }
+}
+
+TEST_F(HostBiosTest, SettingsThatCannotBeUsedAreNamed) {
+    const std::string hd = scratch_.image("hd.img", 1024 * 1024);
+    const std::string odd = scratch_.image("odd.img", 1000);
+    const std::string fd = scratch_.image("fd.img", 1474560);
+    struct Case {
+        std::map<std::string, std::string> settings;
+        std::string start;
+    };
+    const Case cases[] = {
+        {{{"ZELKARD_FLOPPY0", odd}}, "ZELKARD_FLOPPY0: '" + odd + "' has 1000 bytes"},
+        {{{"ZELKARD_FLOPPY0", scratch_.at("none.img")}}, "ZELKARD_FLOPPY0: cannot open"},
+        {{{"ZELKARD_FLOPPY1_DRIVE", "1.4M"}}, "ZELKARD_FLOPPY1_DRIVE: '1.4M' is no drive"},
+        {{{"ZELKARD_FLOPPY0", fd}, {"ZELKARD_FLOPPY0_DRIVE", "720K"}},
+         "ZELKARD_FLOPPY0_DRIVE: a 720K drive cannot read the 1.44M disk"},
+        {{{"ZELKARD_HARDDISK2", hd}}, "ZELKARD_HARDDISK2: hard disks are numbered"},
+        {{{"ZELKARD_HARDDISK1_CHS", "10/2/3"}}, "ZELKARD_HARDDISK1_CHS: there is no"},
+        {{{"ZELKARD_HARDDISK1", hd}, {"ZELKARD_HARDDISK1_CHS", "10/16"}},
+         "ZELKARD_HARDDISK1_CHS: '10/16' is no geometry"},
+        {{{"ZELKARD_HARDDISK1", hd}, {"ZELKARD_HARDDISK1_CHS", "1025/16/63"}},
+         "ZELKARD_HARDDISK1_CHS: '1025/16/63' is no geometry"},
+        {{{"ZELKARD_HARDDISK1", hd}, {"ZELKARD_HARDDISK1_CHS", "100/16/63"}},
+         "ZELKARD_HARDDISK1_CHS: '100/16/63' needs 51609600 bytes"},
+        {{{"ZELKARD_HARDDISK1", odd}}, "ZELKARD_HARDDISK1: '" + odd + "' has 1000 bytes"},
+        {{{"ZELKARD_HARDDISK1", scratch_.path()}}, "ZELKARD_HARDDISK1: cannot open"},
+        {{{"ZELKARD_DRIVE_C", scratch_.at("nowhere")}}, "ZELKARD_DRIVE_C: cannot use folder"},
+        {{{"ZELKARD_DRIVE_C", hd}}, "ZELKARD_DRIVE_C: '" + hd + "' is not a folder"},
+        {{{"ZELKARD_DRIVE_C", scratch_.path()}, {"ZELKARD_DRIVE_C_CLUSTER", "3000"}},
+         "ZELKARD_DRIVE_C_CLUSTER: '3000' is no cluster size"},
+        {{{"ZELKARD_DRIVE_D_CLUSTER", "4096"}}, "ZELKARD_DRIVE_D_CLUSTER: there is no"},
+        {{{"ZELKARD_DOS_VERSION", "6"}}, "ZELKARD_DOS_VERSION: '6' is no DOS version"},
+        {{{"ZELKARD_DOS_VERSION", "6.2"}}, "ZELKARD_DOS_VERSION: '6.2' is no DOS version"},
+        {{{"ZELKARD_BOOT_DRIVE", "CD"}}, "ZELKARD_BOOT_DRIVE: 'CD' is no drive letter"},
+        {{{"ZELKARD_HARDDISK5", hd}}, "ZELKARD_HARDDISK5: unknown setting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::string message = pc::host::configure(c.settings);
+        EXPECT_EQ(message.substr(0, c.start.size()), c.start) << message;
+        EXPECT_TRUE(pc::host::machine().hard_disks.empty());
+    }
+}
+
+}  // namespace
