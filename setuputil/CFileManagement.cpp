@@ -1,0 +1,220 @@
+#include "setuputil/CFileManagement.h"
+
+#include "uninstall/res/resource.h"
+#include "win32/win32.h"
+
+namespace {
+constexpr DWORD kWaitStepMs = 1000;
+constexpr char kAllEntries[] = "*.*";
+
+// The waiting budget of WaitForFile, shared by every object of the process: a limit and the
+// one-second waits spent against it.
+struct WaitBudget {
+    int nLimit = 0;
+    int nWaits = 0;
+};
+WaitBudget g_waitBudget;
+
+// How many ClearDirectory calls are running, nested in one another.
+int g_nClearDepth = 0;
+
+// Equality with only the letters a to z folded.
+BOOL EqualNoCase(const CString& strA, const CString& strB) {
+    CString strUpperA(strA);
+    strUpperA.MakeUpper();
+    CString strUpperB(strB);
+    strUpperB.MakeUpper();
+    return strUpperA == strUpperB;
+}
+}  // namespace
+
+CFileManagement::CFileManagement() {
+    m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT);
+}
+
+BOOL CFileManagement::IsWindowsNT() {
+    OSVERSIONINFOA osvi = {};
+    osvi.dwOSVersionInfoSize = sizeof(osvi);
+    static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA layout");
+    if (!GetVersionExA(&osvi)) {
+        return FALSE;
+    }
+    return osvi.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+BOOL CFileManagement::Exists(const CString& strPattern) {
+    CFileFind finder;
+    BOOL bMore = finder.FindFile(strPattern);
+    while (bMore) {
+        bMore = finder.FindNextFile();
+        CString strName = finder.GetFileName();
+        if (strName.IsEmpty() || strName.GetAt(0) != '.') {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CFileManagement::CollectNames(const CString& strPattern, BOOL bDirectories,
+                                   CStringListEx& lstNames) {
+    lstNames.Clear();
+    CFileFind finder;
+    CStringEx strLastAdded;
+    BOOL bAddedOne = FALSE;
+    BOOL bMore = finder.FindFile(strPattern);
+    while (bMore) {
+        bMore = finder.FindNextFile();
+        if (bDirectories) {
+            if (finder.IsDots() || !finder.IsDirectory()) {
+                continue;
+            }
+        } else if (finder.IsDirectory()) {
+            continue;
+        }
+        CStringEx strName(finder.GetFileName());
+        if (bAddedOne && EqualNoCase(strName, strLastAdded)) {
+            continue;
+        }
+        if (IsExcluded(strName)) {
+            continue;
+        }
+        lstNames.AddHead(strName);
+        strLastAdded = strName;
+        bAddedOne = TRUE;
+    }
+}
+
+void CFileManagement::GetSubdirectories(const CString& strPattern, CStringListEx& lstNames) {
+    CollectNames(strPattern, TRUE, lstNames);
+}
+
+void CFileManagement::GetFiles(const CString& strPattern, CStringListEx& lstNames) {
+    CollectNames(strPattern, FALSE, lstNames);
+}
+
+void CFileManagement::AddExclusion(const CString& strName) {
+    m_lstExclusions.AddHead(strName);
+}
+
+BOOL CFileManagement::IsExcluded(const CString& strName) {
+    m_lstExclusions.ResetCursor();
+    while (!m_lstExclusions.IsAtEnd()) {
+        CString strExcluded;
+        m_lstExclusions.GetNext(strExcluded);
+        if (EqualNoCase(strExcluded, strName)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CFileManagement::IsFileBusy(const CString& strPath) {
+    if (!Exists(strPath)) {
+        return TRUE;
+    }
+    CFile file;
+    if (!file.Open(strPath, CFile::modeRead | CFile::shareExclusive)) {
+        return TRUE;
+    }
+    file.Close();
+    return FALSE;
+}
+
+BOOL CFileManagement::WaitForFile(const CString& strPath, const int& nSeconds) {
+    if (nSeconds != 0) {
+        g_waitBudget.nWaits = 0;
+        g_waitBudget.nLimit = nSeconds;
+    }
+    while (IsFileBusy(strPath)) {
+        if (g_waitBudget.nWaits > g_waitBudget.nLimit) {
+            m_errorInfo.SetError(IDS_ERR_TIME_EXCEEDED, CString());
+            return FALSE;
+        }
+        ++g_waitBudget.nWaits;
+        SleepEx(kWaitStepMs, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CFileManagement::RemoveFile(const CString& strPath) {
+    if (!Exists(strPath)) {
+        return TRUE;
+    }
+    DWORD dwAttributes = GetFileAttributesA(strPath);
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
+        SetFileAttributesA(strPath, dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+    if (!DeleteFileA(strPath)) {
+        m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CFileManagementPrompt::CFileManagementPrompt() : m_nMaxDepth(7) {
+    m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT_PROMPT);
+}
+
+int CFileManagementPrompt::GetClearDepth() {
+    return g_nClearDepth;
+}
+
+BOOL CFileManagementPrompt::DeleteFiles(const CStringEx& strPattern) {
+    if (!Exists(strPattern)) {
+        return TRUE;
+    }
+    CStringListEx lstFiles;
+    GetFiles(strPattern, lstFiles);
+    CStringEx strDir;
+    strPattern.GetDirectory(strDir);
+    lstFiles.ResetCursor();
+    while (!lstFiles.IsAtEnd()) {
+        CString strName;
+        lstFiles.GetNext(strName);
+        CStringEx strPath = strDir.Join(strName);
+        while (!DeleteFileA(strPath)) {
+            if (!m_errorInfo.ShowErrorBox(IDS_ERR_FILE_DELETE, strPath)) {
+                m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
+    ++g_nClearDepth;
+    if (g_nClearDepth > m_nMaxDepth) {
+        --g_nClearDepth;
+        m_errorInfo.SetError(IDS_ERR_MAX_RECURSION, CString());
+        return FALSE;
+    }
+    CStringListEx lstDirs;
+    GetSubdirectories(strDir.Join(kAllEntries), lstDirs);
+    lstDirs.ResetCursor();
+    while (!lstDirs.IsAtEnd()) {
+        CString strName;
+        lstDirs.GetNext(strName);
+        if (!RemoveDirectoryTree(strDir.Join(strName))) {
+            --g_nClearDepth;
+            return FALSE;
+        }
+    }
+    BOOL bResult = DeleteFiles(strDir.Join(kAllEntries));
+    --g_nClearDepth;
+    return bResult;
+}
+
+BOOL CFileManagementPrompt::RemoveDirectoryTree(const CStringEx& strDir) {
+    return ClearDirectory(strDir) && RemoveEmptyDirectory(strDir);
+}
+
+BOOL CFileManagementPrompt::RemoveEmptyDirectory(const CStringEx& strDir) {
+    while (!RemoveDirectoryA(strDir)) {
+        if (!m_errorInfo.ShowErrorBox(IDS_ERR_DIRECTORY_REMOVE, strDir)) {
+            m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}

@@ -1,0 +1,60 @@
+// File-system work of the uninstaller. CFileManagement tests and lists paths and patterns,
+// deletes single files, tells whether a file is in use and waits until it is free against a
+// time budget that successive calls share. CFileManagementPrompt empties and removes whole
+// directory trees, asking the user Retry/Cancel when a file or directory resists deletion.
+#pragma once
+
+#include "framework/afxwin.h"
+#include "setuputil/CErrorInfo.h"
+#include "setuputil/CStringEx.h"
+#include "setuputil/CStringListEx.h"
+
+class CFileManagement {
+public:
+    CFileManagement();
+
+    static BOOL IsWindowsNT();
+    // TRUE when the pattern matches an entry whose name does not begin with a full stop.
+    BOOL Exists(const CString& strPattern);
+    // Bare names of the matching sub-directories / files that are not excluded, in the
+    // reverse of the system's order.
+    void GetSubdirectories(const CString& strPattern, CStringListEx& lstNames);
+    void GetFiles(const CString& strPattern, CStringListEx& lstNames);
+    // Names that listing and tree deletion leave alone, compared with a to z folded.
+    void AddExclusion(const CString& strName);
+    BOOL IsExcluded(const CString& strName);
+    // TRUE when the file does not exist or cannot be opened for reading exclusively.
+    BOOL IsFileBusy(const CString& strPath);
+    // Waits, one second at a time, until the file is free. A non-zero nSeconds starts a new
+    // budget; 0 goes on with what the previous calls left. Records 114 when it runs out.
+    BOOL WaitForFile(const CString& strPath, const int& nSeconds);
+    // Deletes one file, clearing its read-only attribute first; a missing file is no
+    // failure. Records 113.
+    BOOL RemoveFile(const CString& strPath);
+
+    CErrorInfo m_errorInfo;
+    CStringListEx m_lstExclusions;
+
+private:
+    void CollectNames(const CString& strPattern, BOOL bDirectories, CStringListEx& lstNames);
+};
+
+class CFileManagementPrompt : public CFileManagement {
+public:
+    CFileManagementPrompt();
+
+    // Deletes every matching file that is not excluded, asking Retry/Cancel for each one
+    // that resists; records 113 after Cancel.
+    BOOL DeleteFiles(const CStringEx& strPattern);
+    // Removes everything in the directory but excluded entries, at most m_nMaxDepth levels
+    // deep counting the directory itself; records 113, 122 or 123.
+    BOOL ClearDirectory(const CStringEx& strDir);
+    BOOL RemoveDirectoryTree(const CStringEx& strDir);
+    // Removes the (empty) directory, asking Retry/Cancel while it resists; records 123.
+    BOOL RemoveEmptyDirectory(const CStringEx& strDir);
+
+    int m_nMaxDepth;
+
+    // Nesting depth of ClearDirectory in this process: 0 whenever none is running.
+    static int GetClearDepth();
+};

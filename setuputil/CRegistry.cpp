@@ -1,0 +1,238 @@
+#include "setuputil/CRegistry.h"
+
+#include <array>
+
+#include "uninstall/res/resource.h"
+
+namespace {
+// Values are read into 500 bytes, sub-key names into 500 characters. One more byte always
+// stays zero, so the text taken from the buffer ends inside it whatever the system wrote.
+constexpr DWORD kValueBufferSize = 500;
+constexpr DWORD kNameBufferSize = 500;
+using ValueBuffer = std::array<BYTE, kValueBufferSize + 1>;
+using NameBuffer = std::array<char, kNameBufferSize + 1>;
+
+CStringEx Normalized(const CString& strPath) {
+    CStringEx strResult(strPath);
+    while (!strResult.IsEmpty() && strResult.GetAt(0) == '\\') {
+        strResult = strResult.Mid(1);
+    }
+    strResult.StripTrailingBackslashes();
+    return strResult;
+}
+
+// RAII for a key this class opened; never closes a predefined root it was not given.
+class COpenKey {
+public:
+    COpenKey(const HKEY& hRoot, const CString& strPath, REGSAM samDesired) : m_hKey(NULL) {
+        if (RegOpenKeyExA(hRoot, strPath, 0, samDesired, &m_hKey) != ERROR_SUCCESS) {
+            m_hKey = NULL;
+        }
+    }
+    ~COpenKey() { Close(); }
+    COpenKey(const COpenKey&) = delete;
+    COpenKey& operator=(const COpenKey&) = delete;
+
+    BOOL IsOpen() const { return m_hKey != NULL; }
+    const HKEY& Get() const { return m_hKey; }
+    void Close() {
+        if (m_hKey != NULL) {
+            RegCloseKey(m_hKey);
+            m_hKey = NULL;
+        }
+    }
+
+private:
+    HKEY m_hKey;
+};
+
+// Queries one value into a zeroed buffer of kValueBufferSize bytes (plus the guard byte).
+LONG QueryValue(const HKEY& hKey, const CString& strName, DWORD& dwType, ValueBuffer& data) {
+    data.fill(0);
+    DWORD cbData = kValueBufferSize;
+    dwType = 0;
+    return RegQueryValueExA(hKey, strName, NULL, &dwType, data.data(), &cbData);
+}
+
+CString TextOf(const ValueBuffer& data) {
+    return CString(reinterpret_cast<LPCSTR>(data.data()));
+}
+}  // namespace
+
+CRegistry::CRegistry() {
+    m_errorInfo.LoadTitle(IDS_TITLE_REGISTRY);
+}
+
+void CRegistry::NormalizeKeyPath(CStringEx& strPath) {
+    strPath = Normalized(strPath);
+}
+
+BOOL CRegistry::KeyExists(const HKEY& hRoot, const CString& strPath) {
+    COpenKey key(hRoot, Normalized(strPath), KEY_READ);
+    return key.IsOpen();
+}
+
+BOOL CRegistry::ValueExists(const HKEY& hRoot, const CString& strPath, const CString& strName) {
+    COpenKey key(hRoot, Normalized(strPath), KEY_READ);
+    if (!key.IsOpen()) {
+        return FALSE;
+    }
+    DWORD dwType;
+    ValueBuffer data;
+    if (QueryValue(key.Get(), strName, dwType, data) != ERROR_SUCCESS) {
+        return FALSE;
+    }
+    // An unnamed value without text is how the system shows a key's empty default.
+    if (strName.IsEmpty() && data[0] == 0) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CRegistry::ReadStringValue(const HKEY& hRoot, const CString& strPath, const CString& strName,
+                                CString& strValue) {
+    CStringEx strKey = Normalized(strPath);
+    COpenKey key(hRoot, strKey, KEY_READ);
+    if (!key.IsOpen()) {
+        m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strKey);
+        return FALSE;
+    }
+    DWORD dwType;
+    ValueBuffer data;
+    if (QueryValue(key.Get(), strName, dwType, data) != ERROR_SUCCESS) {
+        m_errorInfo.SetError(IDS_ERR_VALUE_READ, strPath);
+        return FALSE;
+    }
+    strValue = TextOf(data);
+    if (dwType == REG_MULTI_SZ) {
+        m_errorInfo.SetError(IDS_ERR_VALUE_TYPE, strPath);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CRegistry::DeleteValue(const HKEY& hRoot, const CString& strPath, const CString& strName) {
+    CStringEx strKey = Normalized(strPath);
+    if (!ValueExists(hRoot, strKey, strName)) {
+        return TRUE;
+    }
+    COpenKey key(hRoot, strKey, KEY_ALL_ACCESS);
+    if (!key.IsOpen()) {
+        m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strKey);
+        return FALSE;
+    }
+    if (RegDeleteValueA(key.Get(), strName) != ERROR_SUCCESS) {
+        m_errorInfo.SetError(IDS_ERR_KEY_DELETE, strKey);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CRegistry::DeleteSingleKey(const HKEY& hParent, const CString& strName) {
+    CStringEx strKey = Normalized(strName);
+    if (!KeyExists(hParent, strKey)) {
+        return TRUE;
+    }
+    if (RegDeleteKeyA(hParent, strKey) != ERROR_SUCCESS) {
+        m_errorInfo.SetError(IDS_ERR_KEY_DELETE, strKey);
+        return FALSE;
+    }
+    if (KeyExists(hParent, strKey)) {
+        m_errorInfo.SetError(IDS_ERR_KEY_SURVIVED, strKey);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CRegistry::DeleteSubKeys(const HKEY& hRoot, const CString& strPath) {
+    if (!KeyExists(hRoot, strPath)) {
+        return TRUE;
+    }
+    const CStringEx strKey = Normalized(strPath);
+    CStringEx strLastCleared;
+    CString strLastDeleted;
+    BOOL bDeletedOne = FALSE;
+    for (;;) {
+        COpenKey key(hRoot, strKey, KEY_ALL_ACCESS);
+        if (!key.IsOpen()) {
+            m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strKey);
+            return FALSE;
+        }
+        NameBuffer name{};
+        DWORD cchName = kNameBufferSize;
+        FILETIME ftLastWrite;
+        if (RegEnumKeyExA(key.Get(), 0, name.data(), &cchName, NULL, NULL, NULL, &ftLastWrite) !=
+            ERROR_SUCCESS) {
+            return TRUE;
+        }
+        CString strSubKey(name.data());
+        CStringEx strSubPath = strKey.Join(strSubKey);
+        // A sub-key that is still listed right after it counted as deleted (it is listed but
+        // cannot be opened) would be met again and again: it cannot be deleted.
+        if (bDeletedOne && strSubKey == strLastDeleted) {
+            m_errorInfo.SetError(IDS_ERR_KEY_DELETE, strSubPath);
+            return FALSE;
+        }
+        if (DeleteSingleKey(key.Get(), strSubKey)) {
+            strLastDeleted = strSubKey;
+            bDeletedOne = TRUE;
+            continue;
+        }
+        bDeletedOne = FALSE;
+        // Refused: clear the sub-key's own tree once, then try it again. Refused again after
+        // that, it cannot be deleted.
+        if (strSubPath == strLastCleared) {
+            m_errorInfo.SetError(IDS_ERR_KEY_DELETE, strSubPath);
+            return FALSE;
+        }
+        if (!DeleteSubKeys(hRoot, strSubPath)) {
+            return FALSE;
+        }
+        strLastCleared = strSubPath;
+    }
+}
+
+BOOL CRegistry::DeleteKey(const HKEY& hRoot, const CString& strPath) {
+    if (!DeleteSubKeys(hRoot, strPath)) {
+        return FALSE;
+    }
+    CStringEx strAsPassed(strPath);
+    CStringEx strParent;
+    strAsPassed.GetDirectory(strParent);
+    strParent = Normalized(strParent);
+    COpenKey parent(hRoot, strParent, KEY_ALL_ACCESS);
+    if (!parent.IsOpen()) {
+        m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strParent);
+        return FALSE;
+    }
+    CStringEx strName;
+    strAsPassed.GetFileName(strName);
+    return DeleteSingleKey(parent.Get(), strName);
+}
+
+BOOL CRegistry::EnumSubKeys(const HKEY& hRoot, const CString& strPath, CStringListEx& lstNames) {
+    CStringEx strKey = Normalized(strPath);
+    COpenKey key(hRoot, strKey, KEY_ALL_ACCESS);
+    if (!key.IsOpen()) {
+        m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strKey);
+        return FALSE;
+    }
+    lstNames.Clear();
+    for (DWORD dwIndex = 0;; ++dwIndex) {
+        NameBuffer name{};
+        DWORD cchName = kNameBufferSize;
+        FILETIME ftLastWrite;
+        LONG lResult = RegEnumKeyExA(key.Get(), dwIndex, name.data(), &cchName, NULL, NULL, NULL,
+                                     &ftLastWrite);
+        if (lResult == ERROR_NO_MORE_ITEMS) {
+            return TRUE;
+        }
+        if (lResult != ERROR_SUCCESS) {
+            // A listing that breaks off is not a complete answer: the names read so far stay
+            // in the list, but the caller is told that it failed.
+            m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strKey);
+            return FALSE;
+        }
+        lstNames.AddHead(CString(name.data()));
+    }
+}

@@ -1,0 +1,49 @@
+// Edits a small text file line by line in memory: reads the whole file into a list, lets the
+// caller find lines that contain a text and remove them, and writes the file back on Close
+// when something was removed. The file stays open, unshared, from Open to Close.
+#pragma once
+
+#include <string>
+
+#include "framework/afxwin.h"
+#include "setuputil/CErrorInfo.h"
+#include "setuputil/CStringEx.h"
+#include "setuputil/CStringListEx.h"
+
+class CTextFile {
+public:
+    CTextFile();
+    // Closes the file, writing it back when a line was removed.
+    ~CTextFile();
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
+
+    // Reads the file's lines (closing an open file first); records 104.
+    BOOL Open(const CString& strPath);
+    // Writes the file back when modified and closes it; records 104 or 105.
+    BOOL Close();
+    // Rewrites the file from the lines, each ended by CR LF. When the rewrite fails part-way
+    // the file gets its original bytes back; records 104.
+    BOOL Save();
+    void ResetCursor();
+    // From the cursor on, the first line that contains strItem (a to z folded), stopping at
+    // a line with a non-empty strStop; records 105 or 136.
+    BOOL FindLine(const CString& strItem, const CString& strStop);
+    // Removes the line under the cursor; records 105.
+    BOOL RemoveLine();
+
+    CErrorInfo m_errorInfo;
+
+    CStdioFile m_file;
+    BOOL m_bOpen;
+    BOOL m_bModified;
+    CStringListEx m_lstLines;
+    CStringEx m_strPath;
+
+private:
+    BOOL ReadOriginalBytes();
+    void RestoreOriginalBytes();
+
+    // The file's bytes as Open found them.
+    std::string m_strOriginal;
+};
