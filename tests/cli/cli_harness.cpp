@@ -1,0 +1,208 @@
+#include "cli_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace cli {
+namespace {
+
+void close_quietly(int& fd) {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+[[noreturn]] void exec_child(const std::string& program, const RunOptions& options, int in, int out,
+                             int err) {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (!options.working_directory.empty() && ::chdir(options.working_directory.c_str()) != 0) {
+        ::_exit(126);
+    }
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (const auto& [name, value] : options.environment) {
+        env.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+}
+
+}  // namespace
+
+std::string zelkard_path() {
+    return ZELKARD_EXE;
+}
+
+RunResult run_program(const std::string& program, const RunOptions& options) {
+    RunResult result;
+    // A child that ends before it has read all its input must not end the test with it.
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    int out[2];
+    int err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+        result.err = std::string("harness: pipe: ") + std::strerror(errno);
+        return result;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        exec_child(program, options, in[0], out[1], err[1]);
+    }
+    close_quietly(in[0]);
+    close_quietly(out[1]);
+    close_quietly(err[1]);
+    if (child < 0) {
+        close_quietly(in[1]);
+        close_quietly(out[0]);
+        close_quietly(err[0]);
+        result.err = std::string("harness: fork: ") + std::strerror(errno);
+        return result;
+    }
+    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    size_t written = 0;
+    if (options.input.empty()) {
+        close_quietly(in[1]);
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+    while (out[0] >= 0 || err[0] >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timed_out = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        pollfd fds[3];
+        nfds_t n = 0;
+        for (int fd : {out[0], err[0], in[1]}) {
+            if (fd >= 0) {
+                fds[n++] = pollfd{fd, static_cast<short>(fd == in[1] ? POLLOUT : POLLIN), 0};
+            }
+        }
+        const int ready = ::poll(fds, n, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        for (nfds_t i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            if (fds[i].fd == in[1]) {
+                const ssize_t w =
+                    ::write(in[1], options.input.data() + written, options.input.size() - written);
+                if (w > 0) {
+                    written += static_cast<size_t>(w);
+                }
+                if (w < 0 || written == options.input.size()) {
+                    close_quietly(in[1]);  // also when the child stopped reading
+                }
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
+            const bool is_out = fds[i].fd == out[0];
+            if (r > 0) {
+                (is_out ? result.out : result.err).append(buffer, static_cast<size_t>(r));
+            } else {
+                close_quietly(is_out ? out[0] : err[0]);
+            }
+        }
+    }
+    close_quietly(in[1]);
+    close_quietly(out[0]);
+    close_quietly(err[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+RunResult run_zelkard(const RunOptions& options) {
+    return run_program(zelkard_path(), options);
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelkard-cli-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+    }
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (path_.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::folder(const std::string& name) const {
+    std::filesystem::create_directories(at(name));
+    return at(name);
+}
+
+std::string ScratchFolder::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(at(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return at(name);
+}
+
+std::string ScratchFolder::image(const std::string& name, uint64_t size) const {
+    write(name, {});
+    std::filesystem::resize_file(at(name), size);
+    return at(name);
+}
+
+std::vector<uint8_t> ScratchFolder::read(const std::string& name) const {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(at(name), error);
+    return error ? std::vector<uint8_t>() : read_at(name, 0, static_cast<size_t>(size));
+}
+
+std::vector<uint8_t> ScratchFolder::read_at(const std::string& name, uint64_t offset,
+                                            size_t count) const {
+    std::ifstream in(at(name), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::vector<uint8_t> bytes(count);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+bool ScratchFolder::exists(const std::string& name) const {
+    return std::filesystem::exists(at(name));
+}
+
+}  // namespace cli

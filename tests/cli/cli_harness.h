@@ -1,0 +1,66 @@
+// Runs the built zelkard (or another program) as a child process: given arguments,
+// environment and standard input (a pipe), within a time limit; collects standard output,
+// standard error and the exit status.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;         // the exit status, or -1 when the program did not exit itself
+    int signal = 0;          // the signal that ended it, if any
+    bool timed_out = false;  // ended by the harness at the time limit
+};
+
+struct RunOptions {
+    std::vector<std::string> arguments;  // after the program name
+    // The whole environment of the child: nothing of the test's own environment leaks in,
+    // so that no ZELKARD_* setting of the developer's shell changes a test.
+    std::map<std::string, std::string> environment;
+    std::string input;  // standard input; closed after it
+    std::chrono::milliseconds time_limit{10000};
+    std::string working_directory;  // empty: the test's own
+};
+
+// The zelkard that this build made.
+std::string zelkard_path();
+
+// Runs `program` (a path) with `options`.
+RunResult run_program(const std::string& program, const RunOptions& options);
+
+// Runs the built zelkard with `options`.
+RunResult run_zelkard(const RunOptions& options);
+
+// A scratch folder for one test, removed with everything in it afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
+    // Makes a sub-folder (and its parents); answers its path.
+    std::string folder(const std::string& name) const;
+    // Writes a file of `bytes`, created or replaced; answers its path.
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    // Makes a zero-filled (sparse) file of `size` bytes; answers its path.
+    std::string image(const std::string& name, uint64_t size) const;
+    // The whole file, or `count` bytes from `offset`.
+    std::vector<uint8_t> read(const std::string& name) const;
+    std::vector<uint8_t> read_at(const std::string& name, uint64_t offset, size_t count) const;
+    bool exists(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace cli
