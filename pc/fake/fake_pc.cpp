@@ -563,7 +563,9 @@ int32_t dos_read(int handle, void* buffer, uint32_t count) {
     const std::vector<uint8_t>& bytes = machine().files[h->key].bytes;
     const size_t available = h->position < bytes.size() ? bytes.size() - h->position : 0;
     const size_t n = count < available ? count : available;
-    std::memcpy(buffer, bytes.data() + h->position, n);
+    if (n > 0) {
+        std::memcpy(buffer, bytes.data() + h->position, n);
+    }
     h->position += n;
     return static_cast<int32_t>(n);
 }
@@ -594,7 +596,9 @@ int32_t dos_write(int handle, const void* data, uint32_t count) {
     if (h->position + n > bytes.size()) {
         bytes.resize(h->position + n);
     }
-    std::memcpy(bytes.data() + h->position, data, n);
+    if (n > 0) {
+        std::memcpy(bytes.data() + h->position, data, n);
+    }
     h->position += n;
     if (n < count) {
         machine().error = ENOSPC;
