@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +143,80 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+TerminalResult run_in_terminal(const std::string& program, const RunOptions& options,
+                               const std::vector<TerminalStep>& steps) {
+    TerminalResult result;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        result.screen = std::string("harness: openpty: ") + std::strerror(errno);
+        return result;
+    }
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        exec_child(program, options, slave, slave, slave);
+    }
+    // The harness keeps its end of the slave open, so that the terminal's settings can be
+    // read after the program has ended.
+    size_t step = 0;
+    size_t searched_from = 0;
+    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+    int status = 0;
+    bool ended = false;
+    while (!ended) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result.timed_out = true;
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+        pollfd fd{master, POLLIN, 0};
+        if (::poll(&fd, 1, 20) > 0) {
+            char buffer[4096];
+            const ssize_t r = ::read(master, buffer, sizeof buffer);
+            if (r > 0) {
+                result.screen.append(buffer, static_cast<size_t>(r));
+            }
+        }
+        while (step < steps.size()) {
+            const size_t at = result.screen.find(steps[step].wait_for, searched_from);
+            if (at == std::string::npos) {
+                break;
+            }
+            searched_from = at + steps[step].wait_for.size();
+            if (::write(master, steps[step].type.data(), steps[step].type.size()) < 0) {
+                break;
+            }
+            ++step;
+        }
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    // What the program wrote last.
+    pollfd fd{master, POLLIN, 0};
+    while (::poll(&fd, 1, 0) > 0) {
+        char buffer[4096];
+        const ssize_t r = ::read(master, buffer, sizeof buffer);
+        if (r <= 0) {
+            break;
+        }
+        result.screen.append(buffer, static_cast<size_t>(r));
+    }
+    struct termios after {};
+    result.line_mode_restored =
+        ::tcgetattr(slave, &after) == 0 && (after.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+    ::close(master);
+    ::close(slave);
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -38,6 +38,26 @@ RunResult run_program(const std::string& program, const RunOptions& options);
 // Runs the built zelkard with `options`.
 RunResult run_zelkard(const RunOptions& options);
 
+// A run on a terminal (a pseudo-terminal whose other end the harness holds): standard
+// input, output and error are the terminal. Each step waits until `wait_for` has appeared on
+// the screen (after what earlier steps waited for), then types `type`.
+struct TerminalStep {
+    std::string wait_for;
+    std::string type;
+};
+
+struct TerminalResult {
+    std::string screen;  // everything the terminal showed, echo included ("\r\n" line ends)
+    int status = -1;
+    int signal = 0;
+    bool timed_out = false;
+    // The terminal's settings after the program ended: line editing and echo on again.
+    bool line_mode_restored = false;
+};
+
+TerminalResult run_in_terminal(const std::string& program, const RunOptions& options,
+                               const std::vector<TerminalStep>& steps);
+
 // A scratch folder for one test, removed with everything in it afterwards.
 class ScratchFolder {
 public:

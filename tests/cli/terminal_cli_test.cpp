@@ -1,0 +1,53 @@
+// zelkard on a terminal: one key without echo and without Enter, and the terminal's own
+// settings back after every end, Ctrl-C included.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_harness.h"
+
+namespace {
+
+class TerminalCliTest : public testing::Test {
+protected:
+    void SetUp() override {
+        options_.environment = {{"ZELKARD_FLOPPY0", scratch_.image("fd.img", 1474560)},
+                                {"ZELKARD_DRIVE_C", scratch_.folder("c")},
+                                {"ZELKARD_DRIVE_A", scratch_.folder("a")},
+                                {"TERM", "dumb"}};
+        options_.arguments = {"REPAIR", "A:"};
+        options_.time_limit = std::chrono::milliseconds(10000);
+    }
+
+    cli::ScratchFolder scratch_;
+    cli::RunOptions options_;
+};
+
+TEST_F(TerminalCliTest, AYesNoKeyIsTakenAloneAndNotEchoed) {
+    const cli::TerminalResult r =
+        cli::run_in_terminal(cli::zelkard_path(), options_,
+                             {{"rescue file: ", "c:\\fd.sav\r"}, {"repair the disk? ", "n"}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    // The typed name is echoed by the terminal; the key is not, only the answer's word.
+    EXPECT_NE(r.screen.find("rescue file: c:\\fd.sav\r\n"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("repair the disk? No\r\nRepair aborted\r\n"), std::string::npos)
+        << r.screen;
+    EXPECT_TRUE(r.line_mode_restored);
+    EXPECT_TRUE(scratch_.exists("c/FD.SAV"));
+}
+
+TEST_F(TerminalCliTest, CtrlCAtAQuestionRestoresTheTerminal) {
+    const cli::TerminalResult r =
+        cli::run_in_terminal(cli::zelkard_path(), options_,
+                             {{"rescue file: ", "c:\\fd.sav\r"}, {"repair the disk? ", "\x03"}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGINT);
+    EXPECT_TRUE(r.line_mode_restored);
+    EXPECT_EQ(r.screen.find("Repair aborted"), std::string::npos);
+}
+
+}  // namespace

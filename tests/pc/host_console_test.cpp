@@ -1,0 +1,108 @@
+// The hosted PC's console on pipes: progress lines held back, words and keys from one stream.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "pc/host/host_machine.h"
+#include "pc/pc.h"
+
+namespace {
+
+// Puts a pipe in the place of one standard stream for the life of the object.
+class PipedStream {
+public:
+    explicit PipedStream(int stream) : stream_(stream) {
+        saved_ = ::dup(stream);
+        if (::pipe(ends_) == 0) {
+            ::dup2(stream == STDIN_FILENO ? ends_[0] : ends_[1], stream);
+        }
+    }
+    ~PipedStream() {
+        restore();
+        ::close(ends_[0]);
+        ::close(ends_[1]);
+    }
+    void restore() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, stream_);
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+    // What was written to the stream so far (output streams).
+    std::string drain() {
+        std::string text;
+        ::fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(ends_[0], buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
+    // Feeds the stream and ends it (input streams).
+    void feed(const std::string& text) {
+        if (::write(ends_[1], text.data(), text.size()) < 0) {
+            return;
+        }
+        ::close(ends_[1]);
+        ends_[1] = -1;
+    }
+
+private:
+    int stream_;
+    int saved_ = -1;
+    int ends_[2] = {-1, -1};
+};
+
+TEST(HostConsoleTest, AProgressLineWaitsForTheNextWriteOrTheEnd) {
+    PipedStream out(STDOUT_FILENO);
+    pc::host::flush_console();
+    pc::console_write("12%\r", 4);
+    const std::string held = out.drain();
+    pc::console_write("done\n", 5);
+    const std::string after_line = out.drain();
+    pc::console_write("99%\r", 4);
+    pc::host::flush_console();
+    const std::string at_end = out.drain();
+    out.restore();
+    EXPECT_EQ(held, "");
+    EXPECT_EQ(after_line, "12%\rdone\n");
+    EXPECT_EQ(at_end, "99%\r");
+}
+
+TEST(HostConsoleTest, WordsAndKeysShareStandardInput) {
+    PipedStream in(STDIN_FILENO);
+    in.feed("  \n a:\\track.sav\r\nYfirst second\nN" + std::string(300, 'w'));
+    char word[256];
+    const int first = pc::console_read_word(word, sizeof word);
+    const std::string first_word = word;
+    const int key = pc::console_read_key();  // the line end after the word was consumed
+    const int second = pc::console_read_word(word, sizeof word);
+    const std::string second_word = word;
+    const int blank = pc::console_read_key();  // a blank after a word is left
+    pc::console_read_word(word, sizeof word);
+    const int n_key = pc::console_read_key();
+    const int long_word = pc::console_read_word(word, sizeof word);
+    const size_t stored = std::string(word).size();
+    const int ended_word = pc::console_read_word(word, sizeof word);
+    const int ended_key = pc::console_read_key();
+    in.restore();
+
+    EXPECT_EQ(first, 12);
+    EXPECT_EQ(first_word, "a:\\track.sav");
+    EXPECT_EQ(key, 'Y');
+    EXPECT_EQ(second, 5);
+    EXPECT_EQ(second_word, "first");
+    EXPECT_EQ(blank, ' ');
+    EXPECT_EQ(n_key, 'N');
+    EXPECT_EQ(long_word, 300);  // the full length; 255 bytes were kept
+    EXPECT_EQ(stored, 255u);
+    EXPECT_EQ(ended_word, -1);
+    EXPECT_EQ(ended_key, -1);
+}
+
+}  // namespace
