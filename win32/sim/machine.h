@@ -1,7 +1,8 @@
 // The test-control side of the simulated machine's kernel: what a test sets up before the code
 // under test runs (the Windows version, drives and files, registry contents, programs that can
 // be started) and what it looks at afterwards. win32sim::reset() (sim_core.h) gives a new
-// machine: Windows 95, an empty drive C: with C:\WINDOWS, an empty registry with its roots,
+// machine: Windows NT 4.0 (as the Wine prefix answers), drive C: with C:\WINDOWS (and its
+// SYSTEM and TEMP folders), an empty registry with its roots,
 // no programs. Paths are Windows paths ("C:\DIR\FILE"); names compare without regard to case.
 #pragma once
 

@@ -14,6 +14,12 @@ struct ScheduledAction {
     std::function<void()> action;
 };
 
+struct ActiveFault {
+    Fault fault;
+    bool started = false;
+    uint64_t started_at = 0;
+};
+
 struct Core {
     std::vector<std::function<void()>> reset_parts;
     std::vector<std::function<void(DWORD)>> exit_listeners;
@@ -21,7 +27,7 @@ struct Core {
     uint64_t next_sequence = 0;
     std::vector<ScheduledAction> pending;
     std::vector<std::string> events;
-    std::vector<Fault> faults;
+    std::vector<ActiveFault> faults;
 };
 
 // Function-local so that parts may register from static initialisers in any order.
@@ -31,20 +37,26 @@ Core& core() {
 }
 
 bool same_text(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y) return false;
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<unsigned char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<unsigned char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-void on_reset(std::function<void()> reset_part) { core().reset_parts.push_back(std::move(reset_part)); }
+void on_reset(std::function<void()> reset_part) {
+    core().reset_parts.push_back(std::move(reset_part));
+}
 
 void reset() {
     Core& c = core();
@@ -53,54 +65,129 @@ void reset() {
     c.pending.clear();
     c.events.clear();
     c.faults.clear();
-    for (auto& part : c.reset_parts) part();
+    for (auto& part : c.reset_parts)
+        part();
 }
 
-uint64_t now_ms() { return core().clock; }
+uint64_t now_ms() {
+    return core().clock;
+}
 
 void schedule(uint64_t delay_ms, std::function<void()> action) {
     Core& c = core();
     c.pending.push_back({c.clock + delay_ms, c.next_sequence++, std::move(action)});
 }
 
+namespace {
+
+// The earliest pending action, or end().
+std::vector<ScheduledAction>::iterator next_action(Core& c) {
+    return std::min_element(c.pending.begin(), c.pending.end(),
+                            [](const ScheduledAction& a, const ScheduledAction& b) {
+                                return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+                            });
+}
+
+// Runs the next action due by `target`; false when there is none.
+bool run_next(Core& c, uint64_t target) {
+    auto next = next_action(c);
+    if (next == c.pending.end() || next->due > target)
+        return false;
+    ScheduledAction due = std::move(*next);
+    c.pending.erase(next);
+    c.clock = std::max(c.clock, due.due);
+    due.action();
+    return true;
+}
+
+}  // namespace
+
 void advance(uint64_t ms) {
     Core& c = core();
     const uint64_t target = c.clock + ms;
-    for (;;) {
-        auto next = std::min_element(c.pending.begin(), c.pending.end(),
-                                     [](const ScheduledAction& a, const ScheduledAction& b) {
-                                         return a.due != b.due ? a.due < b.due
-                                                               : a.sequence < b.sequence;
-                                     });
-        if (next == c.pending.end() || next->due > target) break;
-        ScheduledAction due = std::move(*next);
-        c.pending.erase(next);
-        c.clock = std::max(c.clock, due.due);
-        due.action();
+    while (run_next(c, target)) {
     }
-    c.clock = target;
+    c.clock = std::max(c.clock, target);
 }
 
-void record(const std::string& event) { core().events.push_back(event); }
-const std::vector<std::string>& transcript() { return core().events; }
-void clear_transcript() { core().events.clear(); }
+bool advance_until(uint64_t ms, const std::function<bool()>& done) {
+    Core& c = core();
+    if (done())
+        return true;
+    const uint64_t target = c.clock + ms;
+    while (run_next(c, target)) {
+        if (done())
+            return true;
+    }
+    c.clock = std::max(c.clock, target);
+    return done();
+}
 
-void add_fault(const Fault& fault) { core().faults.push_back(fault); }
+size_t pending_actions() {
+    return core().pending.size();
+}
 
-DWORD check_fault(const char* operation, const std::string& target) {
-    auto& faults = core().faults;
+void record(const std::string& event) {
+    core().events.push_back(event);
+}
+const std::vector<std::string>& transcript() {
+    return core().events;
+}
+void clear_transcript() {
+    core().events.clear();
+}
+
+void add_fault(const Fault& fault) {
+    core().faults.push_back({fault, false, 0});
+}
+
+namespace {
+
+// The fault that strikes this call, if any, with its countdowns moved on.
+std::optional<Fault> strike(const char* operation, const std::string& target, long long index) {
+    Core& c = core();
+    auto& faults = c.faults;
     for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (it->operation != operation) continue;
-        if (!it->target.empty() && !same_text(it->target, target)) continue;
-        if (it->skip > 0) {
-            --it->skip;
+        Fault& f = it->fault;
+        if (f.operation != operation)
+            continue;
+        if (!f.target.empty() && !same_text(f.target, target))
+            continue;
+        if (f.index >= 0 && f.index != index)
+            continue;
+        if (it->started && f.for_ms != 0 && c.clock >= it->started_at + f.for_ms) {
+            faults.erase(it);
+            return strike(operation, target, index);
+        }
+        if (!it->started && f.skip > 0) {
+            --f.skip;
             continue;
         }
-        DWORD error = it->error;
-        if (!it->persistent) faults.erase(it);
-        return error;
+        if (!it->started) {
+            it->started = true;
+            it->started_at = c.clock;
+        }
+        Fault struck = f;
+        if (!f.persistent && f.for_ms == 0 && --f.times <= 0)
+            faults.erase(it);
+        return struck;
     }
-    return 0;
+    return std::nullopt;
+}
+
+}  // namespace
+
+DWORD check_fault(const char* operation, const std::string& target) {
+    return check_fault(operation, target, -1);
+}
+
+DWORD check_fault(const char* operation, const std::string& target, long long index) {
+    auto struck = strike(operation, target, index);
+    return struck ? struck->error : 0;
+}
+
+bool fault_strikes(const char* operation, const std::string& target) {
+    return strike(operation, target, -1).has_value();
 }
 
 void on_process_exit(std::function<void(DWORD process_id)> listener) {
@@ -108,7 +195,8 @@ void on_process_exit(std::function<void(DWORD process_id)> listener) {
 }
 
 void notify_process_exit(DWORD process_id) {
-    for (auto& listener : core().exit_listeners) listener(process_id);
+    for (auto& listener : core().exit_listeners)
+        listener(process_id);
 }
 
 }  // namespace win32sim

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ void schedule(uint64_t delay_ms, std::function<void()> action);
 // Moves the clock forward by `ms`, running every action that falls due on the way, each with
 // the clock set to its due time. This is what Sleep and SleepEx do.
 void advance(uint64_t ms);
+// Like advance, but stops as soon as `done` answers true after an action has run (or at
+// once when it already does). Answers whether `done` became true; the clock then stands at
+// that moment, else at now_ms() + ms. This is how a wait with a time-out passes.
+bool advance_until(uint64_t ms, const std::function<bool()>& done);
+// The number of actions scheduled and not yet run.
+size_t pending_actions();
 
 // ---- Transcript ----------------------------------------------------------------------------
 // One line per event of interest (a message box, a pause, a suspend, a deletion ...), in the
@@ -41,18 +48,27 @@ void clear_transcript();
 // One vocabulary for every injected failure: a named operation (the Win32 function's name,
 // such as "RegOpenKeyExA" or "DeleteFileA", or a finer name a part documents), the key, path
 // or title it applies to (compared without regard to case; empty matches every target), how
-// many matching calls pass before it strikes, whether it keeps striking after that, and the
-// error to report.
+// many matching calls pass before it strikes, how long it keeps striking, and the error to
+// report. docs/win32-sim.md lists the operations and targets of every part.
 struct Fault {
     std::string operation;
     std::string target;
     int skip = 0;             // matching calls that pass before the fault strikes
-    bool persistent = false;  // keeps striking after the first time (else strikes once)
+    bool persistent = false;  // keeps striking for ever once it has begun
     DWORD error = 0;          // the error the call reports (ERROR_ACCESS_DENIED, ...)
+    int times = 1;            // when not persistent: how many matching calls it strikes
+    uint64_t for_ms = 0;      // when not 0: strikes every matching call from the first strike
+                              // until this much virtual time has passed, then goes
+    long long index = -1;     // for listings: matches only the call at this index
 };
 void add_fault(const Fault& fault);
 // Asked by each faultable call: the error to report for this call, or 0 to go on normally.
 DWORD check_fault(const char* operation, const std::string& target);
+// The same for a listing call at `index`; a fault whose index is -1 matches every index.
+DWORD check_fault(const char* operation, const std::string& target, long long index);
+// For faults that report no error but change what a call does (such as a key that survives
+// its deletion): true when such a fault strikes this call.
+bool fault_strikes(const char* operation, const std::string& target);
 
 // ---- Events between parts ------------------------------------------------------------------
 // Called when a simulated process ends, so that its windows and open files go with it.

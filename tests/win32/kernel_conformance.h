@@ -1,0 +1,307 @@
+// Shared pieces of the kernel conformance tests, which run natively against the simulated
+// machine and in the Windows build under Wine against real Win32: a fresh machine per test, a
+// scratch folder and a scratch registry key that clean up after themselves, and the helper
+// program (the real win32_test_helper.exe under Wine, a simulated program of the same modes
+// natively).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win32/win32.h"
+
+#ifndef _WIN32
+#include "win32/sim/machine.h"
+#endif
+
+namespace conformance {
+
+#ifdef _WIN32
+constexpr bool kSimulated = false;
+#else
+constexpr bool kSimulated = true;
+#endif
+
+#define SIMULATION_ONLY(reason)                            \
+    do {                                                   \
+        if (!::conformance::kSimulated)                    \
+            GTEST_SKIP() << "simulation only: " << reason; \
+    } while (0)
+
+inline const char* const kSentinelText = "sentinel";
+constexpr DWORD kSentinel = 0xdeadbeef;
+
+// Compares without regard to the case of a to z.
+inline bool same_text(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The helper program's executable, as CreateProcessA takes it.
+inline std::string helper_path() {
+#ifdef WIN32_TEST_HELPER
+    std::string path = WIN32_TEST_HELPER;
+    if (!path.empty() && path[0] == '/') {
+        // A Unix path from the build: Wine's drive Z: is the Unix root.
+        for (char& ch : path) {
+            if (ch == '/')
+                ch = '\\';
+        }
+        path = "Z:" + path;
+    }
+    return path;
+#else
+    return "C:\\TESTS\\WIN32_TEST_HELPER.EXE";
+#endif
+}
+
+#ifndef _WIN32
+// The simulated counterpart of win32_test_helper.exe: the same modes, read from the command
+// line after the program name.
+inline void register_simulated_helper(const std::string& path) {
+    win32sim::register_program(path, [](win32sim::Process& process) {
+        std::string line = process.command_line();
+        // Drop the program name (quoted or not).
+        size_t start = 0;
+        if (!line.empty() && line[0] == '"') {
+            start = line.find('"', 1);
+            start = start == std::string::npos ? line.size() : start + 1;
+        } else {
+            start = line.find(' ');
+            if (start == std::string::npos)
+                start = line.size();
+        }
+        std::string args = line.substr(start);
+        while (!args.empty() && args[0] == ' ')
+            args.erase(0, 1);
+        const size_t blank = args.find(' ');
+        const std::string mode = args.substr(0, blank);
+        const std::string rest =
+            blank == std::string::npos ? std::string() : args.substr(blank + 1);
+        auto exit_after = [&process](uint64_t ms) {
+            process.after(ms, [](win32sim::Process& p) { p.exit(0); });
+        };
+        if (mode == "sleep") {
+            exit_after(rest.empty() ? 60000 : std::stoul(rest));
+        } else if (mode == "exit") {
+            process.exit(rest.empty() ? 0 : static_cast<DWORD>(std::stoul(rest)));
+        } else if (mode == "hold") {
+            if (!win32sim::file_exists(rest))
+                win32sim::make_file(rest);
+            process.hold_file(rest, win32sim::FileHold::open);
+            exit_after(60000);
+        } else {
+            process.exit(1);
+        }
+    });
+}
+#endif
+
+// A new machine for each test. The simulated one is chosen to answer as the Wine prefix does
+// (a Windows NT version).
+inline void fresh_machine() {
+#ifndef _WIN32
+    win32sim::reset();
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    win32sim::make_directory("C:\\TESTS");
+    register_simulated_helper(helper_path());
+#endif
+}
+
+// The command line that starts the helper in a mode.
+inline std::string helper_command(const std::string& arguments) {
+    return "\"" + helper_path() + "\" " + arguments;
+}
+
+// The name of the running test, for scratch names.
+inline std::string test_name() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& ch : name) {
+        if (ch == '/' || ch == '\\' || ch == ':')
+            ch = '_';
+    }
+    return name;
+}
+
+// Removes a directory tree (best effort: read-only attributes are cleared first).
+inline void remove_tree(const std::string& dir) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = data.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = dir + "\\" + name;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                remove_tree(path);
+            } else {
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(search, &data));
+        FindClose(search);
+    }
+    SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA(dir.c_str());
+}
+
+// A folder of its own under the temporary directory, emptied and removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        std::string base = temp;
+        if (!base.empty() && base.back() == '\\')
+            base.pop_back();
+        base += "\\VeldorKitTests";
+        CreateDirectoryA(base.c_str(), nullptr);
+        path_ = base + "\\" + test_name();
+        remove_tree(path_);
+        CreateDirectoryA(path_.c_str(), nullptr);
+    }
+    ~ScratchFolder() { remove_tree(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+    // Creates a file with these bytes; false when that fails.
+    bool write(const std::string& name, const std::string& bytes = std::string()) const {
+        HANDLE file = CreateFileA((*this / name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD written = 0;
+        const BOOL ok =
+            WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        return ok && written == bytes.size();
+    }
+    bool mkdir(const std::string& name) const {
+        return CreateDirectoryA((*this / name).c_str(), nullptr) != FALSE;
+    }
+
+private:
+    std::string path_;
+};
+
+// Deletes a registry key with everything below it.
+inline void delete_key_tree(HKEY parent, const std::string& name) {
+    HKEY key;
+    if (RegOpenKeyExA(parent, name.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    std::vector<std::string> children;
+    char buffer[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof buffer;
+        if (RegEnumKeyExA(key, i, buffer, &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        children.push_back(buffer);
+    }
+    for (const std::string& child : children)
+        delete_key_tree(key, child);
+    RegCloseKey(key);
+    RegDeleteKeyA(parent, name.c_str());
+}
+
+// HKEY_CURRENT_USER\Software\VeldorKitTests\<test>, made fresh, removed at the end.
+class ScratchKey {
+public:
+    ScratchKey() {
+        path_ = "Software\\VeldorKitTests\\" + test_name();
+        delete_key_tree(HKEY_CURRENT_USER, path_);
+        RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key_, nullptr);
+    }
+    ~ScratchKey() {
+        RegCloseKey(key_);
+        delete_key_tree(HKEY_CURRENT_USER, path_);
+    }
+    ScratchKey(const ScratchKey&) = delete;
+    ScratchKey& operator=(const ScratchKey&) = delete;
+
+    HKEY key() const { return key_; }
+    const std::string& path() const { return path_; }  // below HKEY_CURRENT_USER
+
+private:
+    std::string path_;
+    HKEY key_ = nullptr;
+};
+
+// A started helper program, ended and its handles closed at the end.
+class HelperProcess {
+public:
+    explicit HelperProcess(const std::string& arguments, WORD show = SW_SHOWNORMAL) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = show;
+        std::string line = helper_command(arguments);
+        std::vector<char> buffer(line.begin(), line.end());
+        buffer.push_back('\0');
+        SetLastError(kSentinel);
+        started_ = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &info_) != FALSE;
+        error_ = GetLastError();
+    }
+    ~HelperProcess() {
+        if (!started_)
+            return;
+        DWORD code = 0;
+        if (GetExitCodeProcess(info_.hProcess, &code) && code == STILL_ACTIVE) {
+            TerminateProcess(info_.hProcess, 0);
+            WaitForSingleObject(info_.hProcess, 5000);
+        }
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+    }
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    bool started() const { return started_; }
+    DWORD start_error() const { return error_; }
+    const PROCESS_INFORMATION& info() const { return info_; }
+
+private:
+    PROCESS_INFORMATION info_ = {};
+    bool started_ = false;
+    DWORD error_ = 0;
+};
+
+// Waits (in steps of 20 ms, at most `limit_ms`) until `done` answers true.
+template <typename Condition>
+bool wait_for(Condition done, DWORD limit_ms = 5000) {
+    for (DWORD waited = 0; !done(); waited += 20) {
+        if (waited >= limit_ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+}  // namespace conformance
+
+namespace conformance {
+// The fixture of every kernel conformance test: a fresh machine before each test.
+class KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override { fresh_machine(); }
+};
+}  // namespace conformance
