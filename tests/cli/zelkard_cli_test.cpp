@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,49 @@ TEST_F(ZelkardCliTest, ARepairDeclinedWithAKeyFromThePipeLeavesTheFloppyAlone) {
     EXPECT_EQ(scratch_.read("fd.img"), floppy);
     EXPECT_EQ(scratch_.read("c/FD.SAV"),
               std::vector<uint8_t>(floppy.begin(), floppy.begin() + 9216));
+}
+
+TEST_F(ZelkardCliTest, TheSavedTrackFollowsTheDiskInTheDrive) {
+    struct Case {
+        std::map<std::string, std::string> settings;
+        std::vector<std::string> words;
+        uint64_t image_size;
+        size_t track_bytes;
+    };
+    const Case cases[] = {
+        {{{"ZELKARD_FLOPPY0_DRIVE", "1.44M"}}, {"SAVE", "A:"}, 737280, 9 * 512},
+        {{}, {"SAVE", "A:"}, 1474560, 18 * 512},
+        {{{"ZELKARD_FLOPPY0_DRIVE", "2.88M"}}, {"SAVE", "A:"}, 1474560, 18 * 512},
+        {{{"ZELKARD_FLOPPY0_DRIVE", "1.2M"}}, {"SAVE", "A:"}, 368640, 9 * 512},
+        {{}, {"SAVE", "A:"}, 2949120, 36 * 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image_size << " " << c.track_bytes);
+        std::vector<uint8_t> disk = pattern(static_cast<size_t>(c.image_size), 5);
+        RunOptions options = options_;
+        options.environment["ZELKARD_FLOPPY0"] = scratch_.write("fd.img", disk);
+        for (const auto& [name, value] : c.settings) {
+            options.environment[name] = value;
+        }
+        options.arguments = c.words;
+        options.input = "C:\\FD.SAV\n";
+        std::filesystem::remove(scratch_.at("c/FD.SAV"));
+        const RunResult r = cli::run_zelkard(options);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(
+            scratch_.read("c/FD.SAV"),
+            std::vector<uint8_t>(disk.begin(), disk.begin() + static_cast<long>(c.track_bytes)));
+    }
+}
+
+TEST_F(ZelkardCliTest, AGivenGeometryDecidesTheHardDiskTrack) {
+    options_.environment["ZELKARD_HARDDISK1_CHS"] = "100/4/17";
+    const RunResult r = run({"SAVE", "C:"}, "A:\\HD.SAV\n");
+    EXPECT_EQ(r.status, 0);
+    const std::vector<uint8_t> saved = scratch_.read("a/HD.SAV");
+    ASSERT_GE(saved.size(), 17u * 512);
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 17 * 512),
+              std::vector<uint8_t>(track_.begin(), track_.begin() + 17 * 512));
 }
 
 TEST_F(ZelkardCliTest, ASettingThatCannotBeUsedIsNamedBeforeAnythingElse) {
