@@ -83,6 +83,11 @@ void push_back(int c) {
     g_pushed_back = c;
 }
 
+void at_exit() {
+    flush_console();
+    restore_terminal();
+}
+
 }  // namespace
 
 void start_console() {
@@ -90,7 +95,7 @@ void start_console() {
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         std::signal(s, on_signal);
     }
-    std::atexit(restore_terminal);
+    std::atexit(at_exit);
 }
 
 void flush_console() {
