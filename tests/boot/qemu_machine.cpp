@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "host_process.h"
-
 namespace boot_test {
 
 namespace {
@@ -159,7 +157,8 @@ std::string QemuMachine::screen() {
     const std::string dump = work_ + "/screen.bin";
     ::unlink(dump.c_str());
     command("pmemsave 0xb8000 4000 \"" + dump + "\"");
-    const std::vector<unsigned char> bytes = read_bytes(dump);
+    std::ifstream in(dump, std::ios::binary);
+    const std::vector<unsigned char> bytes(std::istreambuf_iterator<char>(in), {});
     std::string text;
     for (size_t row = 0; row * 160 < bytes.size(); ++row) {
         std::string line;

@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "host_process.h"
 #include "qemu_machine.h"
+#include "tests/cli/cli_harness.h"
+#include "tests/interop/image_tools.h"
 
 extern "C" const unsigned char marker_boot_image[];
 extern "C" const unsigned long marker_boot_image_size;
@@ -16,9 +18,8 @@ namespace {
 
 using boot_test::QemuBoot;
 using boot_test::QemuMachine;
-using boot_test::run_process;
-using boot_test::run_shell;
-using boot_test::ScratchDirectory;
+using image_tools::quoted;
+using image_tools::shell;
 using testing::HasSubstr;
 
 constexpr long kPartitionStart = 63;  // head 1, sector 1 in every geometry of 63 sectors
@@ -27,37 +28,35 @@ class RepairedImageTest : public ::testing::Test {
 protected:
     // A 16 MiB disk partitioned by sfdisk with the given table lines.
     std::string make_disk(const std::string& table) {
-        const std::string disk = dir_ / "disk.img";
-        const auto made = run_shell("truncate -s 16M '" + disk + "' && printf '" + table +
-                                    "' | sfdisk -q --no-reread --no-tell-kernel '" + disk + "'");
-        EXPECT_EQ(made.status, 0) << made.output << made.errors;
+        const std::string disk = dir_.image("disk.img", 16 << 20);
+        const cli::RunResult made = shell(
+            "printf '" + table + "' | sfdisk -q --no-reread --no-tell-kernel " + quoted(disk));
+        EXPECT_EQ(made.status, 0) << made.out << made.err;
         return disk;
     }
     void put_marker(const std::string& disk, long sector) {
-        boot_test::write_bytes(
-            disk, std::vector<unsigned char>(marker_boot_image, marker_boot_image + 512),
-            sector * 512);
+        std::fstream image(disk, std::ios::binary | std::ios::in | std::ios::out);
+        image.seekp(sector * 512);
+        image.write(reinterpret_cast<const char*>(marker_boot_image), 512);
     }
     // REPAIR of the image as drive 80h, started from A:, with the track saved to C:.
     void repair_hard_disk(const std::string& disk) {
-        const std::string c_drive = dir_ / "c";
-        run_shell("mkdir -p '" + c_drive + "'");
-        const auto run = run_process({ZELKARD_EXE, "REPAIR", "C:"},
-                                     {{"ZELKARD_HARDDISK1", disk},
-                                      {"ZELKARD_DRIVE_C", c_drive},
-                                      {"ZELKARD_BOOT_DRIVE", "A"}},
-                                     "C:\\TRACK.SAV\nY");
-        ASSERT_EQ(run.status, 1) << run.output << run.errors;
-        ASSERT_THAT(run.output, HasSubstr("Finished writing the new Master Boot Record."));
+        cli::RunOptions options;
+        options.arguments = {"REPAIR", "C:"};
+        options.environment = {{"ZELKARD_HARDDISK1", disk},
+                               {"ZELKARD_DRIVE_C", dir_.folder("c")},
+                               {"ZELKARD_BOOT_DRIVE", "A"}};
+        options.input = "C:\\TRACK.SAV\nY";
+        const cli::RunResult run = cli::run_zelkard(options);
+        ASSERT_EQ(run.status, 1) << run.out << run.err;
+        ASSERT_THAT(run.out, HasSubstr("Finished writing the new Master Boot Record."));
     }
     std::string boot(const QemuBoot& how, const std::string& expected) {
-        const std::string work = dir_ / "qemu";
-        run_shell("mkdir -p '" + work + "'");
-        QemuMachine machine(work, how);
+        QemuMachine machine(dir_.folder("qemu"), how);
         return machine.wait_for(expected);
     }
 
-    ScratchDirectory dir_;
+    cli::ScratchFolder dir_;
 };
 
 const char kOneActive[] = "start=63, size=20000, type=6, bootable\\n";
@@ -88,11 +87,11 @@ TEST_F(RepairedImageTest, AnUnreadableBootSectorShowsErrorLoadingOperatingSystem
     const std::string disk = make_disk(kOneActive);
     put_marker(disk, kPartitionStart);
     repair_hard_disk(disk);
-    const std::string rules = dir_ / "blkdebug.conf";
-    run_shell(
-        "printf '[inject-error]\\nevent = \"none\"\\niotype = \"read\"\\nerrno = \"5\"\\n"
-        "sector = \"63\"\\n' > '" +
-        rules + "'");
+    const std::string rule =
+        "[inject-error]\nevent = \"none\"\niotype = \"read\"\nerrno = \"5\"\n"
+        "sector = \"63\"\n";
+    const std::string rules =
+        dir_.write("blkdebug.conf", std::vector<uint8_t>(rule.begin(), rule.end()));
     EXPECT_THAT(boot({disk, "", rules}, "Error loading"),
                 HasSubstr("Error loading operating system"));
 }
@@ -107,16 +106,14 @@ TEST_F(RepairedImageTest, NoActivePartitionGoesBackToTheBios) {
 }
 
 TEST_F(RepairedImageTest, ARepairedDisketteSaysItIsNotBootable) {
-    const std::string floppy = dir_ / "floppy.img";
-    const std::string c_drive = dir_ / "c";
-    ASSERT_EQ(
-        run_shell("mkdir -p '" + c_drive + "' && mkfs.fat -C '" + floppy + "' 1440 >/dev/null")
-            .status,
-        0);
-    const auto run = run_process({ZELKARD_EXE, "REPAIR", "A:"},
-                                 {{"ZELKARD_FLOPPY0", floppy}, {"ZELKARD_DRIVE_C", c_drive}},
-                                 "C:\\FLOPPY.SAV\nY");
-    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    const std::string floppy = dir_.at("floppy.img");
+    ASSERT_EQ(shell("mkfs.fat -C " + quoted(floppy) + " 1440 >/dev/null").status, 0);
+    cli::RunOptions options;
+    options.arguments = {"REPAIR", "A:"};
+    options.environment = {{"ZELKARD_FLOPPY0", floppy}, {"ZELKARD_DRIVE_C", dir_.folder("c")}};
+    options.input = "C:\\FLOPPY.SAV\nY";
+    const cli::RunResult run = cli::run_zelkard(options);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_THAT(boot({"", floppy, ""}, "non-bootable"),
                 HasSubstr("This is a non-bootable diskette. Remove it and reboot"));
 }
