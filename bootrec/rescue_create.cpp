@@ -113,7 +113,7 @@ int16_t create_rescue_data(const char* destination) {
     if (!choose_rescue_file_name(destination, name)) {
         print("The name of the rescue file is longer than %u characters.\n",
               static_cast<unsigned>(kNameBufferSize - 1));
-        return 0;
+        pc::exit_program(1);
     }
     if (!write_system_file && name[0] == '\0') {
         ask_file_name(name);

@@ -218,7 +218,7 @@ TEST_F(RescueFileTest, ADestinationOfMoreThan255CharactersIsRefused) {
     add_disk(10, kOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", records::rescue_record({}, 2048), 0x27);
     std::string name = "A:\\" + std::string(253, 'X');
-    EXPECT_EQ(run([&] { create_rescue_data(name.c_str()); }), pc::fake::kReturnedWithoutExit);
+    EXPECT_EQ(run([&] { create_rescue_data(name.c_str()); }), 1);
     EXPECT_EQ(pc::fake::output(), "The name of the rescue file is longer than 255 characters.\n");
     EXPECT_EQ(pc::fake::file_bytes("C:\\VELDOR.SYS"), records::rescue_record({}, 2048));
 }
