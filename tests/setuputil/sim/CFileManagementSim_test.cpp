@@ -1,0 +1,211 @@
+// CFileManagement and CFileManagementPrompt on the simulated machine: the waiting budget in
+// virtual time, the version test, the Retry loops, and refusals that only faults produce.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "setuputil/CFileManagement.h"
+#include "win32/sim/machine.h"
+#include "win32/sim/user_machine.h"
+
+namespace {
+
+constexpr char kPromptTitle[] = "File Management Prompt Error!";
+
+std::string Str(const CString& value) {
+    return std::string(static_cast<LPCSTR>(value));
+}
+
+std::vector<std::string> Items(CStringListEx& list) {
+    std::vector<std::string> items;
+    list.ResetCursor();
+    while (!list.IsAtEnd()) {
+        CString item;
+        list.GetNext(item);
+        items.push_back(Str(item));
+    }
+    return items;
+}
+
+class CFileManagementSimTest : public testing::Test {
+protected:
+    void SetUp() override { win32sim::reset(); }
+
+    template <class Files>
+    void ExpectRecord(Files& files, int code, const std::string& arg) {
+        int recorded = -1;
+        CString recordedArg;
+        files.m_errorInfo.TakeError(recorded, recordedArg);
+        EXPECT_EQ(recorded, code);
+        EXPECT_EQ(Str(recordedArg), arg);
+    }
+
+    // Answers the boxes in turn; `during` runs while the box with that number (from 0) is open.
+    void AnswerBoxes(std::vector<int> answers, int at = -1,
+                     std::function<void()> during = std::function<void()>()) {
+        auto count = std::make_shared<int>(0);
+        win32sim::set_message_box_handler(
+            [answers, at, during, count](const win32sim::MessageBoxSeen&) {
+                int index = (*count)++;
+                if (index == at && during) {
+                    during();
+                }
+                return index < static_cast<int>(answers.size()) ? answers[index] : IDCANCEL;
+            });
+    }
+};
+
+TEST_F(CFileManagementSimTest, AMissingFileWithABudgetOfTwoFailsAfterThreeWaits) {
+    CFileManagement files;
+    EXPECT_FALSE(files.WaitForFile(CString("C:\\VELDOR\\TARNIC.EXE"), 2));
+    EXPECT_EQ(win32sim::now_ms(), 3000u);
+    ExpectRecord(files, 114, "");
+}
+
+TEST_F(CFileManagementSimTest, CallsWithZeroShareWhatIsLeftOfTheBudget) {
+    win32sim::make_file("C:\\VELDOR\\TARNIC.EXE", "MZ");
+    win32sim::make_file("C:\\VELDOR\\TARNIC.DLL", "MZ");
+    win32sim::make_file("C:\\VELDOR\\VELDOR.EXE", "MZ");
+    CFileManagement first;
+    EXPECT_TRUE(first.WaitForFile(CString("C:\\VELDOR\\TARNIC.EXE"), 30));
+    EXPECT_EQ(win32sim::now_ms(), 0u);
+
+    win32sim::hold_file("C:\\VELDOR\\TARNIC.DLL");
+    win32sim::schedule(12500, [] { win32sim::release_file("C:\\VELDOR\\TARNIC.DLL"); });
+    CFileManagement second;
+    EXPECT_TRUE(second.WaitForFile(CString("C:\\VELDOR\\TARNIC.DLL"), 0));
+    EXPECT_EQ(win32sim::now_ms(), 13000u);
+
+    // 13 of the 31 waits are spent; the rest go on the next busy file.
+    win32sim::hold_file("C:\\VELDOR\\VELDOR.EXE");
+    EXPECT_FALSE(second.WaitForFile(CString("C:\\VELDOR\\VELDOR.EXE"), 0));
+    EXPECT_EQ(win32sim::now_ms(), 31000u);
+    ExpectRecord(second, 114, "");
+
+    // A new budget starts the count again.
+    EXPECT_FALSE(second.WaitForFile(CString("C:\\VELDOR\\VELDOR.EXE"), 1));
+    EXPECT_EQ(win32sim::now_ms(), 33000u);
+}
+
+TEST_F(CFileManagementSimTest, AFileHeldByAProgramIsBusyUntilTheProgramEnds) {
+    win32sim::make_file("C:\\VELDOR\\VELDOR.EXE", "MZ");
+    win32sim::register_program(
+        "C:\\VELDOR\\VELDOR.EXE",
+        win32sim::behaviour::all({win32sim::behaviour::holds({"C:\\VELDOR\\VELDOR.EXE"}),
+                                  win32sim::behaviour::exits_after(4200)}));
+    win32sim::start_program("C:\\VELDOR\\VELDOR.EXE");
+    CFileManagement files;
+    EXPECT_TRUE(files.IsFileBusy(CString("C:\\VELDOR\\VELDOR.EXE")));
+    EXPECT_TRUE(files.WaitForFile(CString("C:\\VELDOR\\VELDOR.EXE"), 30));
+    EXPECT_EQ(win32sim::now_ms(), 5000u);
+}
+
+TEST_F(CFileManagementSimTest, IsWindowsNTFollowsThePlatform) {
+    win32sim::set_windows_version(win32sim::WindowsVersion::windows95);
+    EXPECT_FALSE(CFileManagement::IsWindowsNT());
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    EXPECT_TRUE(CFileManagement::IsWindowsNT());
+}
+
+TEST_F(CFileManagementSimTest, GetFilesListsInTheReverseOfTheSystemOrder) {
+    for (const char* name : {"b", "a", "c"}) {
+        win32sim::make_file(std::string("C:\\VELDOR\\") + name, name);
+    }
+    CFileManagement files;
+    CStringListEx names;
+    files.GetFiles(CString("C:\\VELDOR\\*.*"), names);
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"c", "a", "b"}));
+    files.AddExclusion(CString("A"));
+    files.GetFiles(CString("C:\\VELDOR\\*.*"), names);
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"c", "b"}));
+}
+
+TEST_F(CFileManagementSimTest, RetryAfterTheFileIsFreedGoesOnWithTheNextFile) {
+    for (const char* name : {"A.DLL", "B.DLL", "C.DLL"}) {
+        win32sim::make_file(std::string("C:\\VELDOR\\") + name, "x");
+    }
+    // The deletion order is C, B, A: B is busy until the user has seen the box twice.
+    win32sim::hold_file("C:\\VELDOR\\B.DLL");
+    AnswerBoxes({IDRETRY, IDRETRY}, 1, [] { win32sim::release_file("C:\\VELDOR\\B.DLL"); });
+    CFileManagementPrompt prompt;
+    prompt.m_errorInfo.SetError(117, CString("before"));
+    EXPECT_TRUE(prompt.DeleteFiles(CStringEx("C:\\VELDOR\\*.*")));
+    ASSERT_EQ(win32sim::message_boxes().size(), 2u);
+    for (const win32sim::MessageBoxSeen& box : win32sim::message_boxes()) {
+        EXPECT_EQ(box.text, "The file C:\\VELDOR\\B.DLL failed to be deleted.");
+        EXPECT_EQ(box.caption, kPromptTitle);
+        EXPECT_EQ(box.style, 0x40015u);
+    }
+    EXPECT_TRUE(win32sim::directory_tree("C:\\VELDOR").empty());
+    ExpectRecord(prompt, 117, "before");
+}
+
+TEST_F(CFileManagementSimTest, DeleteFilesLeavesReadOnlyFilesToTheUser) {
+    win32sim::make_file("C:\\VELDOR\\VELDOR.SYS", "x",
+                        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    AnswerBoxes({IDRETRY, IDRETRY, IDCANCEL});
+    CFileManagementPrompt prompt;
+    EXPECT_FALSE(prompt.DeleteFiles(CStringEx("C:\\VELDOR\\*.*")));
+    EXPECT_EQ(win32sim::message_boxes().size(), 3u);
+    ExpectRecord(prompt, 113, "C:\\VELDOR\\VELDOR.SYS");
+    EXPECT_TRUE(win32sim::file_exists("C:\\VELDOR\\VELDOR.SYS"));
+}
+
+TEST_F(CFileManagementSimTest, RetryAfterTheDirectoryIsEmptiedRemovesIt) {
+    win32sim::make_file("C:\\VELDOR\\SUB\\DEISL1.ISU", "log");
+    AnswerBoxes({IDRETRY}, 0, [] { DeleteFileA("C:\\VELDOR\\SUB\\DEISL1.ISU"); });
+    CFileManagementPrompt prompt;
+    prompt.AddExclusion(CString("DEISL1.ISU"));
+    EXPECT_TRUE(prompt.ClearDirectory(CStringEx("C:\\VELDOR")));
+    ASSERT_EQ(win32sim::message_boxes().size(), 1u);
+    EXPECT_EQ(win32sim::message_boxes()[0].text,
+              "The directory C:\\VELDOR\\SUB failed to be removed.");
+    EXPECT_FALSE(win32sim::directory_exists("C:\\VELDOR\\SUB"));
+    EXPECT_TRUE(win32sim::directory_exists("C:\\VELDOR"));
+    ExpectRecord(prompt, 0, "");
+}
+
+TEST_F(CFileManagementSimTest, AFailureDeepInTheTreeLeavesTheDepthAtZero) {
+    win32sim::make_file("C:\\VELDOR\\A\\B\\C\\LOCKED.DLL", "x");
+    win32sim::make_file("C:\\VELDOR\\TOP.TXT", "x");
+    win32sim::hold_file("C:\\VELDOR\\A\\B\\C\\LOCKED.DLL");
+    AnswerBoxes({IDCANCEL});
+    CFileManagementPrompt prompt;
+    EXPECT_FALSE(prompt.ClearDirectory(CStringEx("C:\\VELDOR\\")));
+    ExpectRecord(prompt, 113, "C:\\VELDOR\\A\\B\\C\\LOCKED.DLL");
+    EXPECT_EQ(CFileManagementPrompt::GetClearDepth(), 0);
+    // Sub-directories come first: the top directory's files were not reached.
+    EXPECT_TRUE(win32sim::file_exists("C:\\VELDOR\\TOP.TXT"));
+}
+
+TEST_F(CFileManagementSimTest, ABoxThatCannotBeShownCountsAsCancel) {
+    win32sim::make_file("C:\\VELDOR\\X.DLL", "x");
+    win32sim::hold_file("C:\\VELDOR\\X.DLL");
+    win32sim::set_message_box_handler([](const win32sim::MessageBoxSeen&) { return 0; });
+    CFileManagementPrompt prompt;
+    EXPECT_FALSE(prompt.DeleteFiles(CStringEx("C:\\VELDOR\\*.*")));
+    EXPECT_EQ(win32sim::message_boxes().size(), 1u);
+    ExpectRecord(prompt, 113, "C:\\VELDOR\\X.DLL");
+
+    CErrorInfo info;
+    EXPECT_FALSE(info.ShowErrorBox(113, CString("C:\\VELDOR\\X.DLL")));
+    EXPECT_EQ(info.m_nErrorCode, 124);
+}
+
+TEST_F(CFileManagementSimTest, RemoveFileReportsARefusedDeletion) {
+    win32sim::make_file("C:\\VELDOR.SYS", "x", FILE_ATTRIBUTE_READONLY);
+    win32sim::Fault fault;
+    fault.operation = "DeleteFileA";
+    fault.target = "C:\\VELDOR.SYS";
+    fault.error = ERROR_ACCESS_DENIED;
+    win32sim::add_fault(fault);
+    CFileManagement files;
+    EXPECT_FALSE(files.RemoveFile(CString("C:\\VELDOR.SYS")));
+    ExpectRecord(files, 113, "C:\\VELDOR.SYS");
+    EXPECT_EQ(win32sim::file_attributes("C:\\VELDOR.SYS") & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_TRUE(files.RemoveFile(CString("C:\\VELDOR.SYS")));
+    EXPECT_FALSE(win32sim::file_exists("C:\\VELDOR.SYS"));
+}
+
+}  // namespace

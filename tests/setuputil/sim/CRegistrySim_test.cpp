@@ -1,0 +1,146 @@
+// CRegistry on the simulated machine: the failures that only injected faults produce, and
+// both ways in which RegDeleteKeyA treats a key with sub-keys.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "setuputil/CRegistry.h"
+#include "win32/sim/machine.h"
+
+namespace {
+
+using win32sim::Fault;
+
+std::string Str(const CString& value) {
+    return std::string(static_cast<LPCSTR>(value));
+}
+
+std::vector<std::string> Items(CStringListEx& list) {
+    std::vector<std::string> items;
+    list.ResetCursor();
+    while (!list.IsAtEnd()) {
+        CString item;
+        list.GetNext(item);
+        items.push_back(Str(item));
+    }
+    return items;
+}
+
+Fault Persistent(const std::string& operation, const std::string& target, DWORD error) {
+    Fault fault;
+    fault.operation = operation;
+    fault.target = target;
+    fault.persistent = true;
+    fault.error = error;
+    return fault;
+}
+
+class CRegistrySimTest : public testing::Test {
+protected:
+    void SetUp() override {
+        win32sim::reset();
+        win32sim::make_key(HKEY_CURRENT_USER, "Software\\Orvane\\Tarnic\\Settings\\Window");
+        win32sim::make_key(HKEY_CURRENT_USER, "Software\\Orvane\\Tarnic\\Schedule");
+        win32sim::set_string(HKEY_CURRENT_USER, "Software\\Orvane\\Tarnic", "Path", "C:\\V\\");
+    }
+
+    void ExpectRecord(int code, const std::string& arg) {
+        int recorded = -1;
+        CString recordedArg;
+        registry.m_errorInfo.TakeError(recorded, recordedArg);
+        EXPECT_EQ(recorded, code);
+        EXPECT_EQ(Str(recordedArg), arg);
+    }
+
+    CRegistry registry;
+    const HKEY root = HKEY_CURRENT_USER;
+};
+
+TEST_F(CRegistrySimTest, DeleteKeyRemovesTheTreeWhicheverWayTheSystemDeletesKeys) {
+    for (win32sim::KeyDeletion semantics :
+         {win32sim::KeyDeletion::nt, win32sim::KeyDeletion::windows95}) {
+        SCOPED_TRACE(semantics == win32sim::KeyDeletion::nt ? "NT" : "Windows 95");
+        SetUp();
+        win32sim::set_registry_deletion(semantics);
+        EXPECT_TRUE(registry.DeleteKey(root, CString("\\Software\\Orvane\\Tarnic")));
+        EXPECT_FALSE(win32sim::key_exists(root, "Software\\Orvane\\Tarnic"));
+        EXPECT_TRUE(win32sim::key_exists(root, "Software\\Orvane"));
+        ExpectRecord(0, "");
+    }
+}
+
+TEST_F(CRegistrySimTest, AKeyThatSurvivesItsDeletionRecords134WithItsName) {
+    win32sim::add_fault(
+        Persistent("RegDeleteKeyA/survives", "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic", 0));
+    EXPECT_FALSE(registry.DeleteKey(root, CString("\\Software\\Orvane\\Tarnic")));
+    ExpectRecord(134, "Tarnic");
+    EXPECT_TRUE(win32sim::sub_keys(root, "Software\\Orvane\\Tarnic").empty());
+}
+
+TEST_F(CRegistrySimTest, ASubKeyRefusedAgainAfterClearingRecords117WithItsJoinedPath) {
+    win32sim::add_fault(Persistent("RegDeleteKeyA",
+                                   "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic\\Schedule",
+                                   ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(registry.DeleteKey(root, CString("\\Software\\Orvane\\Tarnic\\")));
+    ExpectRecord(117, "Software\\Orvane\\Tarnic\\Schedule");
+    EXPECT_TRUE(win32sim::key_exists(root, "Software\\Orvane\\Tarnic\\Schedule"));
+}
+
+TEST_F(CRegistrySimTest, AnOvercomeFailureStaysInTheRecordOfASuccess) {
+    Fault once;
+    once.operation = "RegDeleteKeyA";
+    once.target = "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic\\Schedule";
+    once.error = ERROR_ACCESS_DENIED;
+    win32sim::add_fault(once);
+    EXPECT_TRUE(registry.DeleteSubKeys(root, CString("\\Software\\Orvane\\Tarnic")));
+    EXPECT_TRUE(win32sim::sub_keys(root, "Software\\Orvane\\Tarnic").empty());
+    ExpectRecord(117, "Schedule");
+}
+
+TEST_F(CRegistrySimTest, ASubKeyListedButNotOpenableEndsTheDeletion) {
+    win32sim::add_fault(Persistent("RegOpenKeyExA",
+                                   "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic\\Schedule",
+                                   ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(registry.DeleteSubKeys(root, CString("\\Software\\Orvane\\Tarnic")));
+    ExpectRecord(117, "Software\\Orvane\\Tarnic\\Schedule");
+}
+
+TEST_F(CRegistrySimTest, EnumSubKeysThatFailsAtAnIndexStopsThereAndSaysSo) {
+    win32sim::make_key(root, "Software\\Orvane\\VELDOR32");
+    CStringListEx names;
+    Fault atSecond =
+        Persistent("RegEnumKeyExA", "HKEY_CURRENT_USER\\Software\\Orvane", ERROR_ACCESS_DENIED);
+    atSecond.index = 1;
+    win32sim::add_fault(atSecond);
+    EXPECT_FALSE(registry.EnumSubKeys(root, CString("\\Software\\Orvane\\"), names));
+    ExpectRecord(115, "Software\\Orvane");
+    const std::vector<std::string> listed = win32sim::sub_keys(root, "Software\\Orvane");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(Items(names), (std::vector<std::string>{listed[0]}));
+
+    win32sim::add_fault(
+        Persistent("RegEnumKeyExA", "HKEY_CURRENT_USER\\Software\\Orvane", ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(registry.EnumSubKeys(root, CString("\\Software\\Orvane"), names));
+    EXPECT_EQ(names.GetCount(), 0);
+}
+
+TEST_F(CRegistrySimTest, RefusedOpensAndDeletionsOfValuesAreRecordedWithTheNormalisedPath) {
+    win32sim::add_fault(Persistent("RegDeleteValueA",
+                                   "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic\\Path",
+                                   ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(
+        registry.DeleteValue(root, CString("\\Software\\Orvane\\Tarnic\\"), CString("Path")));
+    ExpectRecord(117, "Software\\Orvane\\Tarnic");
+
+    win32sim::add_fault(Persistent(
+        "RegOpenKeyExA/write", "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic", ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(
+        registry.DeleteValue(root, CString("\\Software\\Orvane\\Tarnic"), CString("Path")));
+    ExpectRecord(115, "Software\\Orvane\\Tarnic");
+    EXPECT_FALSE(registry.DeleteKey(root, CString("\\Software\\Orvane\\Tarnic\\Schedule")));
+    ExpectRecord(115, "Software\\Orvane\\Tarnic");
+    EXPECT_TRUE(win32sim::value_exists(root, "Software\\Orvane\\Tarnic", "Path"));
+}
+
+}  // namespace
