@@ -21,13 +21,17 @@ CStringEx Normalized(const CString& strPath) {
     return strResult;
 }
 
-// RAII for a key this class opened; never closes a predefined root it was not given.
+// A key opened by one operation, closed when the operation is done with it. An empty path
+// opens the root itself, for which the system hands back the root's own handle: that one
+// belongs to the caller and is not closed.
 class COpenKey {
 public:
-    COpenKey(const HKEY& hRoot, const CString& strPath, REGSAM samDesired) : m_hKey(NULL) {
+    COpenKey(const HKEY& hRoot, const CString& strPath, REGSAM samDesired)
+        : m_hKey(NULL), m_bOwned(FALSE) {
         if (RegOpenKeyExA(hRoot, strPath, 0, samDesired, &m_hKey) != ERROR_SUCCESS) {
             m_hKey = NULL;
         }
+        m_bOwned = m_hKey != NULL && m_hKey != hRoot;
     }
     ~COpenKey() { Close(); }
     COpenKey(const COpenKey&) = delete;
@@ -36,14 +40,16 @@ public:
     BOOL IsOpen() const { return m_hKey != NULL; }
     const HKEY& Get() const { return m_hKey; }
     void Close() {
-        if (m_hKey != NULL) {
+        if (m_bOwned) {
             RegCloseKey(m_hKey);
-            m_hKey = NULL;
         }
+        m_hKey = NULL;
+        m_bOwned = FALSE;
     }
 
 private:
     HKEY m_hKey;
+    BOOL m_bOwned;
 };
 
 // Queries one value into a zeroed buffer of kValueBufferSize bytes (plus the guard byte).

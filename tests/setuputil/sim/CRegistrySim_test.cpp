@@ -70,6 +70,22 @@ TEST_F(CRegistrySimTest, DeleteKeyRemovesTheTreeWhicheverWayTheSystemDeletesKeys
     }
 }
 
+TEST_F(CRegistrySimTest, AKeyRightBelowARootIsDeletedThroughTheRootItself) {
+    win32sim::make_key(HKEY_CLASSES_ROOT, ".VLD\\ShellNew");
+    win32sim::set_string(HKEY_CLASSES_ROOT, ".VLD", "", "vld_auto_file");
+    win32sim::make_key(HKEY_CLASSES_ROOT, ".TXT");
+    CString value;
+    EXPECT_TRUE(registry.ReadStringValue(HKEY_CLASSES_ROOT, CString("\\.VLD"), CString(), value));
+    EXPECT_EQ(Str(value), "vld_auto_file");
+    EXPECT_TRUE(registry.DeleteKey(HKEY_CLASSES_ROOT, CString("\\.VLD")));
+    EXPECT_FALSE(win32sim::key_exists(HKEY_CLASSES_ROOT, ".VLD"));
+    EXPECT_TRUE(win32sim::key_exists(HKEY_CLASSES_ROOT, ".TXT"));
+    // The root stays usable after every operation on it.
+    EXPECT_TRUE(registry.KeyExists(HKEY_CLASSES_ROOT, CString("\\.TXT")));
+    EXPECT_TRUE(registry.KeyExists(HKEY_CLASSES_ROOT, CString("\\")));
+    ExpectRecord(0, "");
+}
+
 TEST_F(CRegistrySimTest, AKeyThatSurvivesItsDeletionRecords134WithItsName) {
     win32sim::add_fault(
         Persistent("RegDeleteKeyA/survives", "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic", 0));
@@ -82,7 +98,7 @@ TEST_F(CRegistrySimTest, ASubKeyRefusedAgainAfterClearingRecords117WithItsJoined
     win32sim::add_fault(Persistent("RegDeleteKeyA",
                                    "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic\\Schedule",
                                    ERROR_ACCESS_DENIED));
-    EXPECT_FALSE(registry.DeleteKey(root, CString("\\Software\\Orvane\\Tarnic\\")));
+    EXPECT_FALSE(registry.DeleteKey(root, CString("\\Software\\Orvane\\Tarnic")));
     ExpectRecord(117, "Software\\Orvane\\Tarnic\\Schedule");
     EXPECT_TRUE(win32sim::key_exists(root, "Software\\Orvane\\Tarnic\\Schedule"));
 }
