@@ -58,15 +58,24 @@ protected:
 };
 
 TEST_F(CRegistrySimTest, DeleteKeyRemovesTheTreeWhicheverWayTheSystemDeletesKeys) {
-    for (win32sim::KeyDeletion semantics :
-         {win32sim::KeyDeletion::nt, win32sim::KeyDeletion::windows95}) {
-        SCOPED_TRACE(semantics == win32sim::KeyDeletion::nt ? "NT" : "Windows 95");
+    struct Case {
+        const char* name;
+        win32sim::KeyDeletion semantics;
+        int code;  // left in the record by the overcome refusal of a key with sub-keys
+        const char* arg;
+    };
+    const Case cases[] = {
+        {"NT refuses keys with sub-keys", win32sim::KeyDeletion::nt, 117, "Settings"},
+        {"Windows 95 deletes trees", win32sim::KeyDeletion::windows95, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SetUp();
-        win32sim::set_registry_deletion(semantics);
+        win32sim::set_registry_deletion(c.semantics);
         EXPECT_TRUE(registry.DeleteKey(root, CString("\\Software\\Orvane\\Tarnic")));
         EXPECT_FALSE(win32sim::key_exists(root, "Software\\Orvane\\Tarnic"));
         EXPECT_TRUE(win32sim::key_exists(root, "Software\\Orvane"));
-        ExpectRecord(0, "");
+        ExpectRecord(c.code, c.arg);
     }
 }
 
@@ -104,6 +113,7 @@ TEST_F(CRegistrySimTest, ASubKeyRefusedAgainAfterClearingRecords117WithItsJoined
 }
 
 TEST_F(CRegistrySimTest, AnOvercomeFailureStaysInTheRecordOfASuccess) {
+    win32sim::set_registry_deletion(win32sim::KeyDeletion::windows95);
     Fault once;
     once.operation = "RegDeleteKeyA";
     once.target = "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic\\Schedule";

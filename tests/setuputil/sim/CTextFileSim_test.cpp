@@ -56,7 +56,7 @@ TEST_F(CTextFileSimTest, ARewriteThatFailsPartWayPutsTheOriginalBytesBack) {
         SetUp();
         CTextFile file;
         OpenAndRemove(file);
-        win32sim::add_fault(FaultOn("WriteFile", failingWrite, ERROR_DISK_FULL));
+        win32sim::add_fault(FaultOn("WriteFile", failingWrite, ERROR_GEN_FAILURE));
         EXPECT_FALSE(file.Close());
         ExpectRecord(file, 104, kBatch);
         EXPECT_EQ(win32sim::file_contents(kBatch), kOriginal);
