@@ -70,7 +70,7 @@ check_rest:
         je check_rest               ; a second 80h included
 invalid_table:
         mov si, message_invalid_table   ; SI = "Invalid partition table"
-        jmp print_and_halt
+        jmp print_and_halt          ; print it and stop
 
 read_boot_sector:
         mov di, READ_ATTEMPTS       ; DI = reads left
@@ -87,7 +87,7 @@ read_again:
         dec di                      ; DI = reads left
         jnz read_again              ; try again
         mov si, message_load_error  ; SI = "Error loading operating system"
-        jmp print_and_halt
+        jmp print_and_halt          ; print it and stop
 
 loaded:
         cmp word [SIGNATURE_WORD], 0xAA55   ; does the sector end with 55h AAh?
