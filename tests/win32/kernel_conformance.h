@@ -115,8 +115,19 @@ inline void fresh_machine() {
 #ifndef _WIN32
     win32sim::reset();
     win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
-    win32sim::make_directory("C:\\TESTS");
+    win32sim::make_file(helper_path(), "MZ");
     register_simulated_helper(helper_path());
+#endif
+}
+
+// Copies the helper program to `path`, so that a test can run it from a place of its own.
+inline bool copy_helper(const std::string& path) {
+#ifdef _WIN32
+    return CopyFileA(helper_path().c_str(), path.c_str(), TRUE) != FALSE;
+#else
+    win32sim::make_file(path, "MZ");
+    register_simulated_helper(path);
+    return true;
 #endif
 }
 
@@ -248,12 +259,14 @@ private:
 // A started helper program, ended and its handles closed at the end.
 class HelperProcess {
 public:
-    explicit HelperProcess(const std::string& arguments, WORD show = SW_SHOWNORMAL) {
+    explicit HelperProcess(const std::string& arguments, WORD show = SW_SHOWNORMAL)
+        : HelperProcess(helper_path(), arguments, show) {}
+    HelperProcess(const std::string& program, const std::string& arguments, WORD show) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = show;
-        std::string line = helper_command(arguments);
+        std::string line = "\"" + program + "\" " + arguments;
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');
         SetLastError(kSentinel);

@@ -448,8 +448,14 @@ DWORD WINAPI GetProcessVersion(DWORD ProcessId) {
     if (ProcessId == 0 || ProcessId == kOwnProcessId)
         return kProcessVersion;
     auto process = process_by_id(ProcessId);
-    if (!process || !process->running()) {
+    if (!process) {
         set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!process->running()) {
+        // An ended process is still known (its handles may be open) but can no longer
+        // be asked.
+        set_last_error(ERROR_ACCESS_DENIED);
         return 0;
     }
     return kProcessVersion;
