@@ -427,6 +427,14 @@ typedef struct {
 #define GW_CHILD 5
 #define GW_ENABLEDPOPUP 6
 
+// WM_SYSCOMMAND commands.
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 #define PM_NOYIELD 0x0002
@@ -445,6 +453,8 @@ typedef struct {
 #define RDW_NOFRAME 0x0800
 
 #define CW_USEDEFAULT ((int)0x80000000)
+#define DLGWINDOWEXTRA 30
+#define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 #define SPI_GETWORKAREA 0x0030
 
 // Resource types and predefined resources.
