@@ -7,7 +7,7 @@
 
 void CUninstallApp::ShutDownAgent() {
     m_bAgentClosed = FALSE;
-    CExecute execute(CString(), CString());
+    CExecute execute("", "");
     if (execute.CloseWindowByTitle("Tarnic")) {
         m_bAgentClosed = TRUE;
     }
@@ -20,6 +20,6 @@ void CUninstallApp::RestartAgent() {
         return;
     }
     CStringEx strAgent = m_strInstallDir.Join("TARNIC.EXE");
-    CExecute execute(CString(), CString());
+    CExecute execute("", "");
     execute.RunMinimized(strAgent);
 }

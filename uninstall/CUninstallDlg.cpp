@@ -26,8 +26,8 @@ BOOL CUninstallDlg::OnInitDialog() {
 void CUninstallDlg::SetStatusText(UINT nTextId) {
     CString strText;
     strText.LoadString(nTextId);
-    SetDlgItemTextA(m_hWnd, IDC_STATUS_TEXT, strText);
-    UpdateWindow(m_hWnd);
+    SetDlgItemText(IDC_STATUS_TEXT, strText);
+    UpdateWindow();
     Sleep(1000);
 }
 
@@ -36,16 +36,14 @@ void CUninstallDlg::OnPaint() {
         CDialog::OnPaint();
         return;
     }
-    // Minimised: the client area is the program's icon.
-    PAINTSTRUCT ps;
-    HDC hDC = BeginPaint(m_hWnd, &ps);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(hDC), 0);
-    RECT rect;
+    // Minimised: the client area shows the program's icon, centred.
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    CRect rect;
     GetClientRect(&rect);
-    int x = (rect.right - rect.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
-    int y = (rect.bottom - rect.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
-    DrawIcon(hDC, x, y, m_hIcon);
-    EndPaint(m_hWnd, &ps);
+    int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
 }
 
 HCURSOR CUninstallDlg::OnQueryDragIcon() {

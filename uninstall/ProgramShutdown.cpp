@@ -6,7 +6,7 @@
 #include "setuputil/CFileManagement.h"
 
 BOOL CUninstallApp::CloseDownPrograms() {
-    CExecute execute(CString(), CString());
+    CExecute execute("", "");
     execute.CloseWindowByTitle("VELDOR Professional");
 
     CFileManagement files;

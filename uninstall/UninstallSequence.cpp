@@ -40,7 +40,7 @@ BOOL CUninstallApp::InitInstance() {
     CString strCommand = BuildUninstallCommand();
     ShutDownAgent();
 
-    CExecute uninstaller(CString(), CString());
+    CExecute uninstaller("", "");
     uninstaller.RunNormal(strCommand);
     Sleep(1000);
     uninstaller.WaitWhileWindowExists(kConfirmWindowTitle);

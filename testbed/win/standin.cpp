@@ -102,8 +102,7 @@ HANDLE hold_file(const std::string& path) {
                        NULL);
 }
 
-int run_product_program(const char* title, const std::vector<std::string>& files,
-                        DWORD linger_ms) {
+int run_product_program(const char* title, const std::vector<std::string>& files, DWORD linger_ms) {
     std::vector<HANDLE> held;
     for (const std::string& name : files) {
         HANDLE file = hold_file(module_directory() + name);

@@ -31,7 +31,6 @@ HANDLE hold_file(const std::string& path);
 // own folder) and, once its window has been told to close, goes on holding them for `linger_ms`
 // before it ends. Reports its start (current directory and show command), the close request
 // and the moment it lets go of its files. Returns the exit code.
-int run_product_program(const char* title, const std::vector<std::string>& files,
-                        DWORD linger_ms);
+int run_product_program(const char* title, const std::vector<std::string>& files, DWORD linger_ms);
 
 }  // namespace standin

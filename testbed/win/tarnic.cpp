@@ -3,6 +3,5 @@
 #include "testbed/win/standin.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return standin::run_product_program("Tarnic", {"PELLAM.dll"},
-                                        standin::option("linger", 1500));
+    return standin::run_product_program("Tarnic", {"PELLAM.dll"}, standin::option("linger", 1500));
 }

@@ -141,9 +141,9 @@ protected:
                               (dir + "ZAV95.EXE").c_str(), FALSE));
         ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_UNINST).c_str(),
                               (e2e::windows_directory() + "\\Uninst.exe").c_str(), FALSE));
-        for (const char* name : {"PELLAM.dll", "ZAVENG.DLL", "NWCALLS.dll", "VLSHEXT.DLL",
-                                 "ZAV.VXD", "MURVEX.EXE", "DEISL1.ISU", "VLUNINST.EXE",
-                                 "DATA\\SIGNATUR.DAT", "DATA\\OLD\\SIGNATUR.BAK"}) {
+        for (const char* name :
+             {"PELLAM.dll", "ZAVENG.DLL", "NWCALLS.dll", "VLSHEXT.DLL", "ZAV.VXD", "MURVEX.EXE",
+              "DEISL1.ISU", "VLUNINST.EXE", "DATA\\SIGNATUR.DAT", "DATA\\OLD\\SIGNATUR.BAK"}) {
             e2e::write_file(dir + name, std::string("VELDOR ") + name + "\r\n");
         }
         e2e::write_file(dir + "README.TXT", "read me\r\n", FILE_ATTRIBUTE_READONLY);
@@ -232,7 +232,8 @@ TEST_F(Vl95unstUnderWine, AcceptedUninstallCleansTheMachineAndLetsTheUninstaller
     // clean-up was over (C:\VELDOR.SYS gone) and its log was still there.
     EXPECT_TRUE(WaitForReport("Uninst.exe: removal: log present, VELDOR.SYS missing", 15000));
     std::vector<std::string> report = Report();
-    EXPECT_TRUE(has_line(report, "Uninst.exe: started in C:\\ arguments [-fC:\\VELDOR\\DEISL1.ISU]"));
+    EXPECT_TRUE(
+        has_line(report, "Uninst.exe: started in C:\\ arguments [-fC:\\VELDOR\\DEISL1.ISU]"));
     EXPECT_TRUE(has_line(report, "Uninst.exe: confirmed"));
     for (const char* program : {"TARNIC.EXE", "VELDOR32.EXE", "ZAV95.EXE"}) {
         SCOPED_TRACE(program);
@@ -309,8 +310,9 @@ TEST_F(Vl95unstUnderWine, OnWindowsNtTheResidentProtectionIsLeftRunning) {
     }
     std::vector<std::string> texts = {boxes_[1].text, boxes_[2].text};
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"The file C:\\VELDOR\\ZAV95.EXE failed to be deleted.",
-                                               "The file C:\\VELDOR\\ZAVENG.DLL failed to be deleted."}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"The file C:\\VELDOR\\ZAV95.EXE failed to be deleted.",
+                                        "The file C:\\VELDOR\\ZAVENG.DLL failed to be deleted."}));
     EXPECT_FALSE(has_line(Report(), "ZAV95.EXE: close requested"));
     EXPECT_NE(FindWindowA(NULL, "ZAV for Windows 95"), static_cast<HWND>(NULL));
     EXPECT_EQ(InstallationLeft(),

@@ -42,8 +42,8 @@ bool value_exists(HKEY root, const std::string& key, const std::string& name) {
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
         return false;
     }
-    LONG status = RegQueryValueExA(handle, name.empty() ? NULL : name.c_str(), NULL, NULL, NULL,
-                                   NULL);
+    LONG status =
+        RegQueryValueExA(handle, name.empty() ? NULL : name.c_str(), NULL, NULL, NULL, NULL);
     RegCloseKey(handle);
     return status == ERROR_SUCCESS;
 }
@@ -139,8 +139,8 @@ void write_file(const std::string& path, const std::string& contents, DWORD attr
 }
 
 std::string read_file(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         return std::string();
     }

@@ -1,0 +1,127 @@
+// The file stage: C:\VELDOR.SYS, the installation directory emptied but for the kept files,
+// and the Retry/Cancel dialogue for files and directories that resist.
+#include "uninstall_test_support.h"
+
+namespace {
+
+using win32sim::directory_tree;
+
+const char kPrompt[] = "File Management Prompt Error!";
+
+class FileCleanupTest : public uninstall_test::UninstallTest {
+protected:
+    void SetUp() override { UseInstallDir(product::kInstallDir); }
+    static std::string InInstall(const char* name) {
+        return std::string(product::kInstallDir) + name;
+    }
+    // The boxes the stage showed: caption and text.
+    static std::vector<std::string> Boxes() {
+        std::vector<std::string> boxes;
+        for (const win32sim::MessageBoxSeen& box : win32sim::message_boxes()) {
+            boxes.push_back(box.caption + ": " + box.text);
+        }
+        return boxes;
+    }
+};
+
+TEST_F(FileCleanupTest, EmptiesTheInstallationButForTheKeptFiles) {
+    product::lay_out_files();
+
+    EXPECT_TRUE(app().RemoveFiles());
+
+    EXPECT_EQ(directory_tree(product::kInstallDir), product::kept_files());
+    EXPECT_FALSE(win32sim::file_exists(product::kVeldorSys));
+    EXPECT_TRUE(win32sim::directory_exists(product::kInstallDir));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FileCleanupTest, KeptNamesMatchInAnyCaseAndNothingElseIsTouched) {
+    win32sim::make_file(InInstall("vluninst.exe"), "kept");
+    win32sim::make_file(InInstall("Deisl1.isu"), "kept");
+    win32sim::make_file("C:\\OTHER\\FILE.TXT", "not ours");
+
+    EXPECT_TRUE(app().RemoveFiles());
+
+    EXPECT_EQ(directory_tree(product::kInstallDir),
+              (std::vector<std::string>{"Deisl1.isu", "vluninst.exe"}));
+    EXPECT_TRUE(win32sim::file_exists("C:\\OTHER\\FILE.TXT"));
+}
+
+TEST_F(FileCleanupTest, VeldorSysThatCannotGoMakesNoDifference) {
+    win32sim::make_file(InInstall("A.DLL"));
+    win32sim::make_file(product::kVeldorSys, "saved", FILE_ATTRIBUTE_READONLY);
+    win32sim::hold_file(product::kVeldorSys);
+
+    EXPECT_TRUE(app().RemoveFiles());
+    EXPECT_TRUE(win32sim::file_exists(product::kVeldorSys));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FileCleanupTest, CancelledFileIsLeftWhereverItsNameOccursAndTheRestGoes) {
+    win32sim::make_file(InInstall("X.DLL"), "locked");
+    win32sim::make_file(InInstall("Y.DLL"));
+    win32sim::make_file(InInstall("DATA\\Z.DAT"));
+    win32sim::hold_file(InInstall("X.DLL"));
+    // Retry once, then give up.
+    win32sim::queue_message_box_answer(IDRETRY);
+    win32sim::queue_message_box_answer(IDCANCEL);
+
+    EXPECT_TRUE(app().RemoveFiles());
+
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{
+                  std::string(kPrompt) + ": The file C:\\VELDOR\\X.DLL failed to be deleted.",
+                  std::string(kPrompt) + ": The file C:\\VELDOR\\X.DLL failed to be deleted."}));
+    EXPECT_EQ(directory_tree(product::kInstallDir), (std::vector<std::string>{"X.DLL"}));
+}
+
+TEST_F(FileCleanupTest, RetryAfterTheFileWasFreedGoesOn) {
+    win32sim::make_file(InInstall("X.DLL"));
+    win32sim::make_file(InInstall("Y.DLL"));
+    win32sim::hold_file(InInstall("X.DLL"));
+    win32sim::set_message_box_handler([](const win32sim::MessageBoxSeen&) {
+        win32sim::release_file(InInstall("X.DLL"));
+        return IDRETRY;
+    });
+
+    EXPECT_TRUE(app().RemoveFiles());
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(directory_tree(product::kInstallDir).empty());
+}
+
+TEST_F(FileCleanupTest, CancelledFileInASubDirectoryLeadsToTheDirectoryBoxAndFailure) {
+    win32sim::make_file(InInstall("X.DLL"));
+    win32sim::make_file(InInstall("DATA\\X.DLL"), "locked");
+    win32sim::make_file(InInstall("DATA\\Y.DAT"));
+    win32sim::hold_file(InInstall("DATA\\X.DLL"));
+    win32sim::queue_message_box_answer(IDCANCEL);  // the file
+    win32sim::queue_message_box_answer(IDRETRY);   // the directory, once
+    win32sim::queue_message_box_answer(IDCANCEL);  // the directory
+
+    EXPECT_FALSE(app().RemoveFiles());
+
+    EXPECT_EQ(
+        Boxes(),
+        (std::vector<std::string>{
+            std::string(kPrompt) + ": The file C:\\VELDOR\\DATA\\X.DLL failed to be deleted.",
+            std::string(kPrompt) + ": The directory C:\\VELDOR\\DATA failed to be removed.",
+            std::string(kPrompt) + ": The directory C:\\VELDOR\\DATA failed to be removed."}));
+    // The second pass left X.DLL alone everywhere and stopped at the directory, before the
+    // top directory's files.
+    EXPECT_EQ(directory_tree(product::kInstallDir),
+              (std::vector<std::string>{"DATA\\", "DATA\\X.DLL", "X.DLL"}));
+}
+
+TEST_F(FileCleanupTest, TreeNestedTooDeepFailsTheStage) {
+    win32sim::make_file(InInstall("1\\2\\3\\4\\5\\6\\7\\DEEP.DAT"));
+    EXPECT_FALSE(app().RemoveFiles());
+    EXPECT_TRUE(Boxes().empty());
+
+    win32sim::reset();
+    UseInstallDir(product::kInstallDir);
+    win32sim::make_file(InInstall("1\\2\\3\\4\\5\\6\\DEEP.DAT"));
+    EXPECT_TRUE(app().RemoveFiles());
+    EXPECT_TRUE(directory_tree(product::kInstallDir).empty());
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The registry stage: what goes, what stays, and what counts toward its answer.
+#include "uninstall_test_support.h"
+
+namespace {
+
+using product::RegistryItem;
+
+class RegistryCleanupTest : public uninstall_test::UninstallTest {};
+
+void ExpectAllGone() {
+    for (const RegistryItem& item : product::removed_items()) {
+        SCOPED_TRACE(win32sim::root_name(item.root) + "\\" + item.key + " " +
+                     (item.value ? std::string("value [") + item.value + "]" : "key"));
+        EXPECT_FALSE(product::exists(item));
+    }
+}
+
+TEST_F(RegistryCleanupTest, RemovesEverythingOfTheProductAndNothingElse) {
+    for (win32sim::KeyDeletion semantics :
+         {win32sim::KeyDeletion::windows95, win32sim::KeyDeletion::nt}) {
+        SCOPED_TRACE(semantics == win32sim::KeyDeletion::nt ? "NT deletion" : "95 deletion");
+        win32sim::reset();
+        win32sim::set_registry_deletion(semantics);
+        product::register_product_keys();
+
+        EXPECT_TRUE(app().RemoveRegistryItems());
+
+        ExpectAllGone();
+        // Neighbours stay: another driver among the known ones, the handler lists themselves.
+        EXPECT_TRUE(win32sim::value_exists(
+            HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\SessionManager\\KnownVxds",
+            "VMOUSE"));
+        EXPECT_TRUE(win32sim::key_exists(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers"));
+        EXPECT_TRUE(win32sim::key_exists(HKEY_CURRENT_USER, "Software"));
+    }
+}
+
+TEST_F(RegistryCleanupTest, OnAMachineWithNothingAtAllTheStageFails) {
+    // No company keys, no parents for the handlers, no .VLD: the first deletions cannot open
+    // their parents and the association cannot be read.
+    EXPECT_FALSE(app().RemoveRegistryItems());
+}
+
+TEST_F(RegistryCleanupTest, EverythingAlreadyGoneButTheParentsStillFailsOnTheAssociation) {
+    win32sim::make_key(HKEY_CURRENT_USER, "Software\\Orvane");
+    win32sim::make_key(HKEY_CURRENT_USER, "Software\\Orvane Systems, Inc.");
+    win32sim::make_key(HKEY_LOCAL_MACHINE,
+                       "System\\CurrentControlSet\\Control\\SessionManager\\KnownVxDs");
+    win32sim::make_key(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    win32sim::make_key(HKEY_CLASSES_ROOT, "CLSID");
+    win32sim::make_key(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers");
+    win32sim::make_key(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers");
+
+    EXPECT_FALSE(app().RemoveRegistryItems());
+    // The empty company keys went all the same.
+    EXPECT_FALSE(win32sim::key_exists(HKEY_CURRENT_USER, "Software\\Orvane"));
+    EXPECT_FALSE(win32sim::key_exists(HKEY_CURRENT_USER, "Software\\Orvane Systems, Inc."));
+
+    win32sim::set_string(HKEY_CLASSES_ROOT, ".VLD", "", "vld_auto_file");
+    EXPECT_TRUE(app().RemoveRegistryItems());
+    EXPECT_FALSE(win32sim::key_exists(HKEY_CLASSES_ROOT, ".VLD"));
+}
+
+TEST_F(RegistryCleanupTest, CompanyKeysWithAnotherProgramStay) {
+    product::register_product_keys();
+    win32sim::set_string(HKEY_CURRENT_USER, "Software\\Orvane\\Scheduler", "Next", "Monday");
+    win32sim::make_key(HKEY_CURRENT_USER, "Software\\Orvane Systems, Inc.\\Other Product");
+
+    EXPECT_TRUE(app().RemoveRegistryItems());
+
+    EXPECT_EQ(win32sim::sub_keys(HKEY_CURRENT_USER, "Software\\Orvane"),
+              std::vector<std::string>{"Scheduler"});
+    EXPECT_EQ(win32sim::sub_keys(HKEY_CURRENT_USER, "Software\\Orvane Systems, Inc."),
+              std::vector<std::string>{"Other Product"});
+}
+
+TEST_F(RegistryCleanupTest, MissingMakerKeyStillLetsTheCompanyKeyGo) {
+    // Without Software\Orvane the first two deletions fail and its listing leaves the list
+    // empty, so the company key's turn decides on its own listing.
+    win32sim::set_string(HKEY_CURRENT_USER,
+                         "Software\\Orvane Systems, Inc.\\VELDOR Professional for Windows 95",
+                         "Version", "3.0");
+    win32sim::set_string(HKEY_CLASSES_ROOT, ".VLD", "", "vld_auto_file");
+
+    EXPECT_FALSE(app().RemoveRegistryItems());
+    EXPECT_FALSE(win32sim::key_exists(HKEY_CURRENT_USER, "Software\\Orvane Systems, Inc."));
+}
+
+TEST_F(RegistryCleanupTest, AssociationIsRemovedOnlyWhileItNamesTheProductsType) {
+    struct Case {
+        const char* type;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"vld_auto_file", true},    {"VELDOR.Document", true}, {"VLD_AUTO_FILE", false},
+        {"VELDOR.DOCUMENT", false}, {"OtherApp.File", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        win32sim::reset();
+        product::register_product_keys();
+        win32sim::set_string(HKEY_CLASSES_ROOT, ".VLD", "", c.type);
+
+        // Another program's association is no failure.
+        EXPECT_TRUE(app().RemoveRegistryItems());
+        EXPECT_EQ(win32sim::key_exists(HKEY_CLASSES_ROOT, ".VLD"), !c.removed);
+    }
+}
+
+TEST_F(RegistryCleanupTest, OneFailedDeletionFailsTheStageButEverythingElseIsTried) {
+    product::register_product_keys();
+    win32sim::add_fault({"RegDeleteKeyA", "HKEY_CLASSES_ROOT\\ZAV", 0, true, ERROR_ACCESS_DENIED});
+
+    EXPECT_FALSE(app().RemoveRegistryItems());
+
+    EXPECT_TRUE(win32sim::key_exists(HKEY_CLASSES_ROOT, "ZAV"));
+    for (const RegistryItem& item : product::removed_items()) {
+        if (item.key != "ZAV") {
+            SCOPED_TRACE(item.key);
+            EXPECT_FALSE(product::exists(item));
+        }
+    }
+}
+
+}  // namespace
