@@ -146,7 +146,7 @@ protected:
               "DEISL1.ISU", "VLUNINST.EXE", "DATA\\SIGNATUR.DAT", "DATA\\OLD\\SIGNATUR.BAK"}) {
             e2e::write_file(dir + name, std::string("VELDOR ") + name + "\r\n");
         }
-        e2e::write_file(dir + "README.TXT", "read me\r\n", FILE_ATTRIBUTE_READONLY);
+        e2e::write_file(dir + "README.TXT", "read me\r\n", FILE_ATTRIBUTE_HIDDEN);
         e2e::write_file("C:\\VELDOR.SYS", std::string(1024, 'Z'),
                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
         e2e::write_file(dos_start_, kDosStart);

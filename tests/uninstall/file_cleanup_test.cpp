@@ -2,9 +2,16 @@
 // and the Retry/Cancel dialogue for files and directories that resist.
 #include "uninstall_test_support.h"
 
+#include <algorithm>
+
 namespace {
 
-using win32sim::directory_tree;
+// Every entry left below a directory, sorted.
+std::vector<std::string> Tree(const std::string& dir) {
+    std::vector<std::string> entries = win32sim::directory_tree(dir);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
 
 const char kPrompt[] = "File Management Prompt Error!";
 
@@ -29,7 +36,7 @@ TEST_F(FileCleanupTest, EmptiesTheInstallationButForTheKeptFiles) {
 
     EXPECT_TRUE(app().RemoveFiles());
 
-    EXPECT_EQ(directory_tree(product::kInstallDir), product::kept_files());
+    EXPECT_EQ(Tree(product::kInstallDir), product::kept_files());
     EXPECT_FALSE(win32sim::file_exists(product::kVeldorSys));
     EXPECT_TRUE(win32sim::directory_exists(product::kInstallDir));
     EXPECT_TRUE(Boxes().empty());
@@ -42,8 +49,7 @@ TEST_F(FileCleanupTest, KeptNamesMatchInAnyCaseAndNothingElseIsTouched) {
 
     EXPECT_TRUE(app().RemoveFiles());
 
-    EXPECT_EQ(directory_tree(product::kInstallDir),
-              (std::vector<std::string>{"Deisl1.isu", "vluninst.exe"}));
+    EXPECT_EQ(Tree(product::kInstallDir), (std::vector<std::string>{"Deisl1.isu", "vluninst.exe"}));
     EXPECT_TRUE(win32sim::file_exists("C:\\OTHER\\FILE.TXT"));
 }
 
@@ -72,7 +78,7 @@ TEST_F(FileCleanupTest, CancelledFileIsLeftWhereverItsNameOccursAndTheRestGoes) 
               (std::vector<std::string>{
                   std::string(kPrompt) + ": The file C:\\VELDOR\\X.DLL failed to be deleted.",
                   std::string(kPrompt) + ": The file C:\\VELDOR\\X.DLL failed to be deleted."}));
-    EXPECT_EQ(directory_tree(product::kInstallDir), (std::vector<std::string>{"X.DLL"}));
+    EXPECT_EQ(Tree(product::kInstallDir), (std::vector<std::string>{"X.DLL"}));
 }
 
 TEST_F(FileCleanupTest, RetryAfterTheFileWasFreedGoesOn) {
@@ -86,7 +92,7 @@ TEST_F(FileCleanupTest, RetryAfterTheFileWasFreedGoesOn) {
 
     EXPECT_TRUE(app().RemoveFiles());
     EXPECT_EQ(Boxes().size(), 1u);
-    EXPECT_TRUE(directory_tree(product::kInstallDir).empty());
+    EXPECT_TRUE(Tree(product::kInstallDir).empty());
 }
 
 TEST_F(FileCleanupTest, CancelledFileInASubDirectoryLeadsToTheDirectoryBoxAndFailure) {
@@ -108,7 +114,7 @@ TEST_F(FileCleanupTest, CancelledFileInASubDirectoryLeadsToTheDirectoryBoxAndFai
             std::string(kPrompt) + ": The directory C:\\VELDOR\\DATA failed to be removed."}));
     // The second pass left X.DLL alone everywhere and stopped at the directory, before the
     // top directory's files.
-    EXPECT_EQ(directory_tree(product::kInstallDir),
+    EXPECT_EQ(Tree(product::kInstallDir),
               (std::vector<std::string>{"DATA\\", "DATA\\X.DLL", "X.DLL"}));
 }
 
@@ -121,7 +127,7 @@ TEST_F(FileCleanupTest, TreeNestedTooDeepFailsTheStage) {
     UseInstallDir(product::kInstallDir);
     win32sim::make_file(InInstall("1\\2\\3\\4\\5\\6\\DEEP.DAT"));
     EXPECT_TRUE(app().RemoveFiles());
-    EXPECT_TRUE(directory_tree(product::kInstallDir).empty());
+    EXPECT_TRUE(Tree(product::kInstallDir).empty());
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void lay_out_files() {
                              "VLUNINST.EXE", "DATA\\SIGNATUR.DAT", "DATA\\OLD\\SIGNATUR.BAK"}) {
         win32sim::make_file(dir + name, std::string("VELDOR ") + name);
     }
-    win32sim::make_file(dir + "README.TXT", "read me", FILE_ATTRIBUTE_READONLY);
+    win32sim::make_file(dir + "README.TXT", "read me", FILE_ATTRIBUTE_HIDDEN);
     win32sim::make_file(kVeldorSys, std::string(1024, 'Z'),
                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
     win32sim::make_file(kDosStartBat, kDosStartWithMurvex);

@@ -49,9 +49,9 @@ ResourceReader Resource(WORD id, LPCSTR type) {
 
 TEST(ProgressDialogTemplate, IsTheExtendedTemplateOfTheProgressWindow) {
     ResourceReader dlg = Resource(IDD_VL95UNST_DIALOG, RT_DIALOG);
-    EXPECT_EQ(dlg.Word(), 1u);       // extended template, version 1
-    EXPECT_EQ(dlg.Word(), 0xFFFFu);  // its signature
-    EXPECT_EQ(dlg.Dword(), 0u);      // help id
+    EXPECT_EQ(dlg.Word(), 1u);            // extended template, version 1
+    EXPECT_EQ(dlg.Word(), 0xFFFFu);       // its signature
+    EXPECT_EQ(dlg.Dword(), 0u);           // help id
     EXPECT_EQ(dlg.Dword(), 0x00040000u);  // WS_EX_APPWINDOW
     EXPECT_EQ(dlg.Dword(), 0x90C800C0u);  // popup, visible, caption, system menu, frame, font
     EXPECT_EQ(dlg.Word(), 1u);            // one control

@@ -41,7 +41,8 @@ TEST_F(RegistryCleanupTest, OnAMachineWithNothingAtAllTheStageFails) {
     EXPECT_FALSE(app().RemoveRegistryItems());
 }
 
-TEST_F(RegistryCleanupTest, EverythingAlreadyGoneButTheParentsStillFailsOnTheAssociation) {
+// Only the parents of the product's items are there, as on a machine that was cleaned before.
+void MakeParentsOnly() {
     win32sim::make_key(HKEY_CURRENT_USER, "Software\\Orvane");
     win32sim::make_key(HKEY_CURRENT_USER, "Software\\Orvane Systems, Inc.");
     win32sim::make_key(HKEY_LOCAL_MACHINE,
@@ -50,13 +51,21 @@ TEST_F(RegistryCleanupTest, EverythingAlreadyGoneButTheParentsStillFailsOnTheAss
     win32sim::make_key(HKEY_CLASSES_ROOT, "CLSID");
     win32sim::make_key(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers");
     win32sim::make_key(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers");
+}
+
+TEST_F(RegistryCleanupTest, EverythingAlreadyGoneButTheParentsStillFailsOnTheAssociation) {
+    MakeParentsOnly();
 
     EXPECT_FALSE(app().RemoveRegistryItems());
     // The empty company keys went all the same.
     EXPECT_FALSE(win32sim::key_exists(HKEY_CURRENT_USER, "Software\\Orvane"));
     EXPECT_FALSE(win32sim::key_exists(HKEY_CURRENT_USER, "Software\\Orvane Systems, Inc."));
+}
 
-    win32sim::set_string(HKEY_CLASSES_ROOT, ".VLD", "", "vld_auto_file");
+TEST_F(RegistryCleanupTest, EverythingAlreadyGoneButTheAssociationSucceeds) {
+    MakeParentsOnly();
+    win32sim::set_string(HKEY_CLASSES_ROOT, ".VLD", "", "VELDOR.Document");
+
     EXPECT_TRUE(app().RemoveRegistryItems());
     EXPECT_FALSE(win32sim::key_exists(HKEY_CLASSES_ROOT, ".VLD"));
 }
