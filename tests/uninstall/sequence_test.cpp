@@ -106,4 +106,37 @@ TEST_F(SequenceTest, AcceptedUninstallCleansUpWhileTheUninstallerIsHeldStill) {
     EXPECT_LT(resumed, work) << transcript_text();
 }
 
+TEST_F(SequenceTest, WithoutAnInstallationOnlyErrorBoxOneAppears) {
+    product::lay_out_files();
+    testbed::register_uninstaller(product::kWindowsDir);
+    testbed::run_product_program(product::kInstallDir, testbed::agent());
+    std::vector<std::string> before = Tree("C:\\");
+    win32sim::clear_transcript();
+
+    EXPECT_EQ(RunProgram(), 0);
+
+    EXPECT_EQ(Boxes(), std::vector<Box>{SequenceBox(
+                           "Unable to obtain the location of the VELDOR directory", false)});
+    // Nothing else happened: no program closed or started, no file or key touched, no pause.
+    EXPECT_EQ(win32sim::transcript(), std::vector<std::string>{}) << transcript_text();
+    EXPECT_EQ(Tree("C:\\"), before);
+    EXPECT_NE(FindWindowA(NULL, "Tarnic"), static_cast<HWND>(NULL));
+}
+
+TEST_F(SequenceTest, ARegistryPlaceNamingTheDriveRootDoesNotEmptyTheDrive) {
+    product::lay_out_files();
+    win32sim::set_string(HKEY_LOCAL_MACHINE,
+                         "System\\CurrentControlSet\\Control\\SessionManager\\KnownVxds", "ZAV",
+                         "C:\\ZAV.VXD");
+    testbed::register_uninstaller(product::kWindowsDir);
+    std::vector<std::string> before = Tree("C:\\");
+
+    EXPECT_EQ(RunProgram(), 0);
+
+    EXPECT_EQ(Boxes(), std::vector<Box>{SequenceBox(
+                           "Unable to obtain the location of the VELDOR directory", false)});
+    EXPECT_EQ(Tree("C:\\"), before);
+    EXPECT_EQ(Uninstaller(), nullptr);
+}
+
 }  // namespace
