@@ -77,6 +77,8 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
 class Vl95unstUnderWine : public ::testing::Test {
 protected:
     void SetUp() override {
+        e2e::end_programs(
+            {"VL95UNST.EXE", "Uninst.exe", "TARNIC.EXE", "VELDOR32.EXE", "ZAV95.EXE"});
         RemoveEverything();
         dos_start_ = e2e::windows_directory() + "\\DOSSTART.BAT";
         had_dos_start_ = e2e::file_exists(dos_start_);
@@ -97,7 +99,10 @@ protected:
             }
             CloseHandle(program.process);
         }
-        Sleep(200);  // the stand-ins' files are released as they end
+        // Whatever is still running (a restarted agent, a program that would not close) goes.
+        Sleep(2000);
+        e2e::end_programs(
+            {"VL95UNST.EXE", "Uninst.exe", "TARNIC.EXE", "VELDOR32.EXE", "ZAV95.EXE"});
         RemoveEverything();
         if (had_dos_start_) {
             e2e::write_file(dos_start_, saved_dos_start_);

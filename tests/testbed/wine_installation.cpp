@@ -1,5 +1,7 @@
 #include "wine_installation.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <map>
 
@@ -294,6 +296,31 @@ bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
         }
     }
     return true;
+}
+
+void end_programs(const std::vector<std::string>& exe_names) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        for (const std::string& name : exe_names) {
+            if (lstrcmpiA(entry.szExeFile, name.c_str()) != 0) {
+                continue;
+            }
+            HANDLE process =
+                OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+            if (process != NULL) {
+                TerminateProcess(process, 1);
+                WaitForSingleObject(process, 5000);
+                CloseHandle(process);
+            }
+        }
+    }
+    CloseHandle(snapshot);
 }
 
 bool wait_for_exit(const Started& program, DWORD ms) {

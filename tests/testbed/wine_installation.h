@@ -56,6 +56,9 @@ using BoxAnswer = int (*)(const Box& box);
 // answering every message box of the machine on the way with `answer` and keeping what it saw.
 bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
                    std::vector<Box>& boxes);
+// Ends every process whose executable has one of these names (any case) and waits for it:
+// what a run left running would otherwise hold files and the test's output open.
+void end_programs(const std::vector<std::string>& exe_names);
 // Waits for a process to end; false when it has not after `ms`.
 bool wait_for_exit(const Started& program, DWORD ms);
 
