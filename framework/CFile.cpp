@@ -1,5 +1,9 @@
 #include "framework/CFile.h"
 
+namespace {
+const DWORD kErrorDiskFull = 112;  // ERROR_DISK_FULL: what a short write means
+}  // namespace
+
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
 CFile::CFile() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE) {}
@@ -130,7 +134,7 @@ BOOL CFile::RawWrite(const void* lpBuf, UINT nCount, UINT& nWritten) {
     }
     nWritten = dwWritten;
     if (nWritten < nCount) {
-        ::SetLastError(ERROR_DISK_FULL);
+        ::SetLastError(kErrorDiskFull);
         return FALSE;
     }
     return TRUE;
