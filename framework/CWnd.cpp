@@ -44,6 +44,12 @@ CWnd::~CWnd() {
         CWnd::DestroyWindow();
     }
     PermanentWindows().erase(this);
+    // An application must not keep pointing at a main window object that is gone (one
+    // whose window was never created is not forgotten through WM_NCDESTROY).
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != NULL && pApp->m_pMainWnd == this) {
+        pApp->m_pMainWnd = NULL;
+    }
 }
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {

@@ -146,6 +146,17 @@ TEST(CWinAppTest, TheNameComesFromTheModuleUnlessGiven) {
     DrainQueue();
 }
 
+TEST(CWinAppTest, AMainWindowObjectWithoutWindowIsForgottenWhenItGoes) {
+    RecordingApp app;
+    {
+        CDialog dlg;
+        app.m_pMainWnd = &dlg;
+        EXPECT_FALSE(dlg.Create(4242));  // no such template: no window, no WM_NCDESTROY
+    }
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(RunEntry(), 0);  // nothing dangling for the entry to destroy
+}
+
 TEST(CWinAppTest, LoadIconLoadsFromTheProgramsResources) {
     RecordingApp app;
     EXPECT_NE(app.LoadIcon(IDI_FW_ICON), nullptr);
