@@ -350,3 +350,95 @@ TEST_F(FilesTest, TheWindowsDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+using conformance::KernelTest;
+using conformance::kSentinel;
+using conformance::ScratchFolder;
+
+using FileEdgesTest = KernelTest;
+
+TEST_F(FileEdgesTest, NamesThatAreNotFilesOrNotNames) {
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.mkdir("sub"));
+    ASSERT_TRUE(dir.write("file", "x"));
+    SetLastError(kSentinel);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileA((dir / "sub").c_str(), GENERIC_READ, 0, nullptr,
+                                                OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    SetLastError(kSentinel);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir / "f*").c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_NAME), GetLastError());
+    SetLastError(kSentinel);
+    EXPECT_FALSE(CreateDirectoryA((dir / "file").c_str(), nullptr));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY),
+              GetFileAttributesA((dir / "sub\\").c_str()));
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY),
+              GetFileAttributesA((dir / "sub\\.").c_str()));
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE),
+              GetFileAttributesA((dir / "sub\\..\\FILE").c_str()));
+}
+
+TEST_F(FileEdgesTest, TheCurrentDirectoryIsKeptWithoutATrailingBackslash) {
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.mkdir("sub"));
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    ASSERT_TRUE(SetCurrentDirectoryA((dir / "sub\\").c_str()));
+    char now[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, now);
+    EXPECT_EQ(dir / "sub", std::string(now));
+    SetLastError(kSentinel);
+    EXPECT_FALSE(RemoveDirectoryA((dir / "sub").c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+    ASSERT_TRUE(SetCurrentDirectoryA(saved));
+    EXPECT_TRUE(RemoveDirectoryA((dir / "sub").c_str()));
+}
+
+TEST_F(FileEdgesTest, CopyAndMove) {
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.write("a", "alpha"));
+    ASSERT_TRUE(dir.write("b", "beta"));
+    SetLastError(kSentinel);
+    EXPECT_FALSE(CopyFileA((dir / "a").c_str(), (dir / "b").c_str(), TRUE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_EXISTS), GetLastError());
+    EXPECT_TRUE(CopyFileA((dir / "a").c_str(), (dir / "b").c_str(), FALSE));
+    SetLastError(kSentinel);
+    EXPECT_FALSE(MoveFileA((dir / "a").c_str(), (dir / "b").c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_TRUE(MoveFileA((dir / "a").c_str(), (dir / "c").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir / "a").c_str()));
+    HANDLE file = CreateFileA((dir / "c").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    char buffer[8] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_STREQ("alpha", buffer);
+    CloseHandle(file);
+    SetLastError(kSentinel);
+    EXPECT_FALSE(CopyFileA((dir / "none").c_str(), (dir / "d").c_str(), FALSE));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST_F(FileEdgesTest, ADeletionWhileSharedForDeletionWaitsForTheLastHandle) {
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.write("pending", "x"));
+    const std::string path = dir / "pending";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+    char buffer[4];
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &got, nullptr));
+    EXPECT_EQ(1u, got);
+    CloseHandle(file);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+}  // namespace
