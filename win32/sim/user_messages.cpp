@@ -110,10 +110,12 @@ void deliver_paint(HWND window) {
     if (w == nullptr)
         return;
     ++w->paints;
-    if (w->child()) {
-        Window* top = root(w);
-        win32sim::record("paint " + quote(top != nullptr ? top->title : std::string()) + " " +
-                         std::to_string(w->id) + " " + quote(w->title));
+    Window* top = root(w);
+    if (top == nullptr || !top->recorded) {
+        // A message box's own windows: its one line says all.
+    } else if (w->child()) {
+        win32sim::record("paint " + quote(top->title) + " " + std::to_string(w->id) + " " +
+                         quote(w->title));
     } else {
         win32sim::record("paint " + quote(w->title));
     }
