@@ -30,7 +30,7 @@ TEST_F(DosStartCleanupTest, RemovesTheVirusStopperAndTheScreenClearingCommand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        win32sim::reset();
+        uninstall_test::ResetMachine();
         win32sim::make_file(product::kDosStartBat, c.before);
 
         EXPECT_TRUE(app().CleanDosStartBatch());
@@ -41,7 +41,7 @@ TEST_F(DosStartCleanupTest, RemovesTheVirusStopperAndTheScreenClearingCommand) {
 TEST_F(DosStartCleanupTest, FileWithoutSuchLinesIsLeftUnwritten) {
     for (const char* contents : {"", "ECHO OFF\nMSCDEX /D:CD001\x1a junk after the end"}) {
         SCOPED_TRACE(contents);
-        win32sim::reset();
+        uninstall_test::ResetMachine();
         win32sim::make_file(product::kDosStartBat, contents, FILE_ATTRIBUTE_ARCHIVE);
 
         EXPECT_TRUE(app().CleanDosStartBatch());

@@ -123,7 +123,7 @@ TEST_F(FileCleanupTest, TreeNestedTooDeepFailsTheStage) {
     EXPECT_FALSE(app().RemoveFiles());
     EXPECT_TRUE(Boxes().empty());
 
-    win32sim::reset();
+    uninstall_test::ResetMachine();
     UseInstallDir(product::kInstallDir);
     win32sim::make_file(InInstall("1\\2\\3\\4\\5\\6\\DEEP.DAT"));
     EXPECT_TRUE(app().RemoveFiles());

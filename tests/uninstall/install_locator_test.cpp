@@ -47,7 +47,7 @@ TEST_F(InstallLocatorTest, TheFirstReadablePlaceNamingAFolderOfItsOwnDecides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        win32sim::reset();
+        uninstall_test::ResetMachine();
         if (c.driver) {
             win32sim::set_string(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV", c.driver);
         }
@@ -58,9 +58,9 @@ TEST_F(InstallLocatorTest, TheFirstReadablePlaceNamingAFolderOfItsOwnDecides) {
             win32sim::set_string(HKEY_LOCAL_MACHINE, kUninstallEntry, "UninstallString",
                                  c.uninstall);
         }
-        CUninstallApp app;
-        EXPECT_EQ(app.LocateInstallDir(), c.expected ? TRUE : FALSE);
-        EXPECT_STREQ(static_cast<LPCSTR>(app.m_strInstallDir), c.expected ? c.expected : "");
+        UseInstallDir("");
+        EXPECT_EQ(app().LocateInstallDir(), c.expected ? TRUE : FALSE);
+        EXPECT_STREQ(static_cast<LPCSTR>(app().m_strInstallDir), c.expected ? c.expected : "");
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(InstallLocatorTest, CommandJoinsTheWindowsDirectoryAndTheLog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.windows_dir);
-        win32sim::reset();
+        uninstall_test::ResetMachine();
         win32sim::set_windows_directory(c.windows_dir);
         UseInstallDir(c.install_dir);
         EXPECT_STREQ(static_cast<LPCSTR>(app().BuildUninstallCommand()), c.command);

@@ -111,7 +111,7 @@ TEST_F(ProgramShutdownTest, AllFilesOfTheStageShareOneAllowance) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        win32sim::reset();
+        uninstall_test::ResetMachine();
         product::lay_out_files();
         UseInstallDir(product::kInstallDir);
         testbed::ClosingScript main_script;

@@ -19,7 +19,7 @@ TEST_F(RegistryCleanupTest, RemovesEverythingOfTheProductAndNothingElse) {
     for (win32sim::KeyDeletion semantics :
          {win32sim::KeyDeletion::windows95, win32sim::KeyDeletion::nt}) {
         SCOPED_TRACE(semantics == win32sim::KeyDeletion::nt ? "NT deletion" : "95 deletion");
-        win32sim::reset();
+        uninstall_test::ResetMachine();
         win32sim::set_registry_deletion(semantics);
         product::register_product_keys();
 
@@ -106,7 +106,7 @@ TEST_F(RegistryCleanupTest, AssociationIsRemovedOnlyWhileItNamesTheProductsType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        win32sim::reset();
+        uninstall_test::ResetMachine();
         product::register_product_keys();
         win32sim::set_string(HKEY_CLASSES_ROOT, ".VLD", "", c.type);
 

@@ -4,6 +4,11 @@
 
 namespace uninstall_test {
 
+void ResetMachine() {
+    win32sim::reset();
+    win32sim::set_windows_version(win32sim::WindowsVersion::windows95);
+}
+
 std::vector<std::string> lines_starting(const std::string& prefix) {
     std::vector<std::string> lines;
     for (const std::string& line : win32sim::transcript()) {
@@ -41,7 +46,7 @@ std::string transcript_text() {
 }
 
 UninstallTest::UninstallTest() {
-    win32sim::reset();
+    ResetMachine();
     app_ = new CUninstallApp;
 }
 

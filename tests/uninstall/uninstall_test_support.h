@@ -14,6 +14,10 @@
 
 namespace uninstall_test {
 
+// A new simulated machine as the product knows it best: Windows 95, with its registry
+// deleting key trees whole. Tests of Windows NT choose that after this.
+void ResetMachine();
+
 // Transcript lines that begin with the prefix.
 std::vector<std::string> lines_starting(const std::string& prefix);
 int count_lines(const std::string& line);
