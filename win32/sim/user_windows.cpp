@@ -550,8 +550,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     c.param = lpParam;
     c.process_id = GetCurrentProcessId();
     c.thread_id = GetCurrentThreadId();
-    if (win32sim::check_fault("CreateWindowExA", c.title) != 0)
+    if (DWORD error = win32sim::check_fault("CreateWindowExA", c.title)) {
+        SetLastError(error);
         return nullptr;
+    }
     return create(c);
 }
 
