@@ -37,26 +37,29 @@ void bios_transfer(Int13Regs& regs, const DiskShape& shape, SectorStore& store, 
         bios_fail(regs, kStatusWriteProtected);
         return;
     }
-    uint32_t done = 0;
-    uint8_t status = kStatusOk;
-    for (; done < r.count; ++done) {
-        const uint32_t sector = r.sector + done;
-        if (r.cylinder >= shape.cylinders || r.head >= shape.heads || sector == 0 ||
-            sector > shape.sectors) {
-            status = kStatusSectorNotFound;
-            break;
-        }
+    // Every sector of the request is checked against the shape before any is moved: the
+    // run stops at the track's end (or is empty when the first sector is not on the disk).
+    uint32_t inside = 0;
+    if (r.cylinder < shape.cylinders && r.head < shape.heads && r.sector != 0 &&
+        r.sector <= shape.sectors) {
+        const uint32_t to_track_end = shape.sectors - r.sector + 1;
+        inside = r.count < to_track_end ? r.count : to_track_end;
+    }
+    uint32_t moved = 0;
+    if (inside > 0) {
         const uint64_t lba =
-            (uint64_t{r.cylinder} * shape.heads + r.head) * shape.sectors + (sector - 1);
-        uint8_t* data = buffer + size_t{done} * 512;
-        if (write ? !store.write_sector_at(lba * 512, data)
-                  : !store.read_sector_at(lba * 512, data)) {
-            status = write ? kStatusWriteFault : kStatusReadError;
-            break;
-        }
+            (uint64_t{r.cylinder} * shape.heads + r.head) * shape.sectors + (r.sector - 1);
+        moved = write ? store.write_sectors_at(lba * 512, buffer, inside)
+                      : store.read_sectors_at(lba * 512, buffer, inside);
+    }
+    uint8_t status = kStatusOk;
+    if (moved < inside) {
+        status = write ? kStatusWriteFault : kStatusReadError;
+    } else if (inside < r.count) {
+        status = kStatusSectorNotFound;
     }
     regs.ah = status;
-    regs.al = static_cast<uint8_t>(done);
+    regs.al = static_cast<uint8_t>(moved);
     regs.carry = status != kStatusOk;
 }
 

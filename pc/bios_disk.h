@@ -37,9 +37,11 @@ struct DiskShape {
 class SectorStore {
 public:
     virtual ~SectorStore() = default;
-    // Each answers false when the transfer of the 512 bytes failed.
-    virtual bool read_sector_at(uint64_t offset, uint8_t* data) = 0;
-    virtual bool write_sector_at(uint64_t offset, const uint8_t* data) = 0;
+    // Each moves `count` consecutive 512-byte sectors from `offset` on and answers how many
+    // of them were moved whole, in order from the first; fewer than `count` means that the
+    // transfer failed at the sector after the last one moved.
+    virtual uint32_t read_sectors_at(uint64_t offset, uint8_t* data, uint32_t count) = 0;
+    virtual uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) = 0;
 };
 
 // The cylinder, head, sector and count of a 02h/03h request.
@@ -52,8 +54,10 @@ struct ChsRequest {
 ChsRequest decode_chs(const Int13Regs& regs);
 
 // Performs function 02h or 03h (regs.ah) on a present disk of the given shape and sets the
-// answer registers: sectors are moved one by one until the count is done or a sector lies
-// outside the shape (04h); AL tells how many were moved. A buffer smaller than AL * 512 gets
+// answer registers: the sectors from the first one up to the count, or up to the last one
+// that lies inside the shape, are moved as one run; a request that runs outside the shape
+// gets 04h after that run, a failing store 10h (read) or CCh (write); AL tells how many
+// sectors were moved. A buffer smaller than AL * 512 gets
 // 09h, a count of 0 gets 01h, a write to a disk that cannot be written gets 03h.
 void bios_transfer(Int13Regs& regs, const DiskShape& shape, SectorStore& store, bool writable,
                    uint8_t* buffer, size_t buffer_size);

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "pc/bios_disk.h"
 
@@ -89,18 +90,22 @@ class SparseStore : public SectorStore {
 public:
     explicit SparseStore(std::map<uint64_t, std::array<uint8_t, 512>>& sectors)
         : sectors_(sectors) {}
-    bool read_sector_at(uint64_t offset, uint8_t* data) override {
-        const auto found = sectors_.find(offset / 512);
-        if (found == sectors_.end()) {
-            std::memset(data, 0, 512);
-        } else {
-            std::memcpy(data, found->second.data(), 512);
+    uint32_t read_sectors_at(uint64_t offset, uint8_t* data, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto found = sectors_.find(offset / 512 + i);
+            if (found == sectors_.end()) {
+                std::memset(data + size_t{i} * 512, 0, 512);
+            } else {
+                std::memcpy(data + size_t{i} * 512, found->second.data(), 512);
+            }
         }
-        return true;
+        return count;
     }
-    bool write_sector_at(uint64_t offset, const uint8_t* data) override {
-        std::memcpy(sectors_[offset / 512].data(), data, 512);
-        return true;
+    uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i) {
+            std::memcpy(sectors_[offset / 512 + i].data(), data + size_t{i} * 512, 512);
+        }
+        return count;
     }
 
 private:
@@ -215,18 +220,34 @@ void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     }
 }
 
+// A test that names a drive it never added, or a sector its disk does not have, is wrong:
+// it is told so at once, and no sector is read or stored.
+[[noreturn]] void refuse_address(const std::string& what) {
+    throw std::out_of_range("fake PC: " + what);
+}
+
 Drive& drive_at(uint8_t number) {
     auto found = machine().drives.find(number);
     if (found == machine().drives.end()) {
-        std::abort();  // a test asked for a drive it never added
+        refuse_address("no drive " + std::to_string(number) + " was added");
     }
     return found->second;
 }
 
-uint64_t lba_of(const Drive& d, uint16_t cylinder, uint8_t head, uint8_t sector) {
-    if (cylinder >= d.shape.cylinders || head >= d.shape.heads || sector == 0 ||
+Drive& floppy_drive_at(uint8_t unit) {
+    Drive& d = drive_at(unit);
+    if (!d.floppy) {
+        refuse_address("drive " + std::to_string(unit) + " is not a floppy drive");
+    }
+    return d;
+}
+
+uint64_t lba_of(uint8_t drive, const Drive& d, uint16_t cylinder, uint8_t head, uint8_t sector) {
+    if (!d.has_disk || cylinder >= d.shape.cylinders || head >= d.shape.heads || sector == 0 ||
         sector > d.shape.sectors) {
-        std::abort();  // a test named a sector the disk does not have
+        refuse_address("drive " + std::to_string(drive) + " has no sector C/H/S " +
+                       std::to_string(cylinder) + "/" + std::to_string(head) + "/" +
+                       std::to_string(sector) + (d.has_disk ? "" : " (no disk in it)"));
     }
     return (uint64_t{cylinder} * d.shape.heads + head) * d.shape.sectors + (sector - 1u);
 }
@@ -343,7 +364,7 @@ void add_floppy_drive(uint8_t unit, FloppyFormat capacity) {
 }
 
 void insert_floppy(uint8_t unit, FloppyFormat format, bool write_protected) {
-    Drive& d = drive_at(unit);
+    Drive& d = floppy_drive_at(unit);
     d.has_disk = true;
     d.write_protected = write_protected;
     d.shape = shape_of(format);
@@ -351,7 +372,7 @@ void insert_floppy(uint8_t unit, FloppyFormat format, bool write_protected) {
 }
 
 void eject_floppy(uint8_t unit) {
-    Drive& d = drive_at(unit);
+    Drive& d = floppy_drive_at(unit);
     d.has_disk = false;
     d.sectors.clear();
 }
@@ -368,7 +389,7 @@ uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors, bool w
 
 std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector) {
     const Drive& d = drive_at(drive);
-    const auto found = d.sectors.find(lba_of(d, cylinder, head, sector));
+    const auto found = d.sectors.find(lba_of(drive, d, cylinder, head, sector));
     if (found == d.sectors.end()) {
         return std::vector<uint8_t>(512, 0);
     }
@@ -378,8 +399,9 @@ std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint
 void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
                 std::vector<uint8_t> data) {
     Drive& d = drive_at(drive);
+    const uint64_t lba = lba_of(drive, d, cylinder, head, sector);
     data.resize(512);
-    std::memcpy(d.sectors[lba_of(d, cylinder, head, sector)].data(), data.data(), 512);
+    std::memcpy(d.sectors[lba].data(), data.data(), 512);
 }
 
 void script_int13(const Int13Script& script) {

@@ -46,7 +46,9 @@ uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors,
                       bool write_protected = false);
 
 // Disks are sparse: a sector never written reads as 512 zero bytes, so that large disks
-// cost nothing until used.
+// cost nothing until used. These accessors, and insert_floppy/eject_floppy, throw
+// std::out_of_range for a drive never added (or not a floppy drive), an empty floppy drive or
+// a C/H/S that the disk does not have; nothing is read or stored then.
 // The 512 bytes of one sector of `drive`, as a copy.
 std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector);
 // Stores 512 bytes (`data` is padded with zeros or cut) as one sector of `drive`.

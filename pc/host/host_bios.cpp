@@ -12,34 +12,42 @@ namespace {
 using host::FloppyUnit;
 using host::HostDisk;
 
+// An image file or block device; a run of sectors is one pread or pwrite (more only when
+// the system moves fewer bytes than asked).
 class FileStore : public SectorStore {
 public:
     explicit FileStore(int fd) : fd_(fd) {}
-    bool read_sector_at(uint64_t offset, uint8_t* data) override {
-        return whole(data, offset,
-                     [this](uint8_t* p, size_t n, off_t at) { return ::pread(fd_, p, n, at); });
+    uint32_t read_sectors_at(uint64_t offset, uint8_t* data, uint32_t count) override {
+        return whole_sectors(data, offset, count, [this](uint8_t* p, size_t n, off_t at) {
+            return ::pread(fd_, p, n, at);
+        });
     }
-    bool write_sector_at(uint64_t offset, const uint8_t* data) override {
+    uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) override {
         uint8_t* p = const_cast<uint8_t*>(data);  // only read by pwrite
-        return whole(p, offset,
-                     [this](uint8_t* q, size_t n, off_t at) { return ::pwrite(fd_, q, n, at); });
+        return whole_sectors(p, offset, count, [this](uint8_t* q, size_t n, off_t at) {
+            return ::pwrite(fd_, q, n, at);
+        });
     }
 
 private:
+    // Moves up to count * 512 bytes; answers the sectors moved whole before an error or the
+    // end of the file.
     template <typename Transfer>
-    static bool whole(uint8_t* data, uint64_t offset, Transfer transfer) {
+    static uint32_t whole_sectors(uint8_t* data, uint64_t offset, uint32_t count,
+                                  Transfer transfer) {
+        const size_t size = size_t{count} * 512;
         size_t done = 0;
-        while (done < 512) {
-            const ssize_t n = transfer(data + done, 512 - done, static_cast<off_t>(offset + done));
+        while (done < size) {
+            const ssize_t n = transfer(data + done, size - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
-                return false;
+                break;
             }
             done += static_cast<size_t>(n);
         }
-        return true;
+        return static_cast<uint32_t>(done / 512);
     }
     int fd_;
 };

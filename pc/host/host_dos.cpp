@@ -170,6 +170,10 @@ bool map_name(const char* name, HostName& out) {
         }
         out.exists = true;
         out.directory = S_ISDIR(st.st_mode);
+    } else if (::lstat(path.c_str(), &st) == 0) {
+        // A symbolic link to nothing: creating the name would create its target, wherever
+        // that is.
+        return refuse(EACCES);
     }
     out.path = path;
     return true;
@@ -243,7 +247,8 @@ int dos_open(const char* name, OpenMode mode) {
             flags |= O_RDWR;
             break;
         case OpenMode::create_write:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            // A name that was not there is made new, never through a link made meanwhile.
+            flags |= O_WRONLY | O_CREAT | O_TRUNC | (file.exists ? 0 : O_EXCL);
             break;
         case OpenMode::append:
             flags |= O_WRONLY | O_APPEND;

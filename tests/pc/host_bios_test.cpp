@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,6 +111,59 @@ TEST_F(HostBiosTest, RequestsOutsideTheGeometryGetSectorNotFound) {
         EXPECT_TRUE(r.carry);
         EXPECT_EQ(r.al, c.transferred);
     }
+}
+
+// A request that runs off the track's end moves the sectors up to the end and no more, for
+// reads and writes alike; the next track is left alone.
+TEST_F(HostBiosTest, ARunOffTheTrackEndMovesOnlyTheSectorsOnTheTrack) {
+    const std::vector<uint8_t> disk = pattern(10 * 1024 * 1024, 3);  // 20/16/63
+    configure({{"ZELKARD_HARDDISK1", scratch_.write("hd.img", disk)}});
+    const size_t at = 61 * 512;  // sector 62 of head 0, cylinder 0
+    struct Case {
+        uint8_t function;
+        uint8_t count;
+    };
+    for (const Case& c : {Case{0x02, 3}, Case{0x03, 3}, Case{0x02, 200}}) {
+        SCOPED_TRACE(testing::Message() << int{c.function} << " x" << int{c.count});
+        std::vector<uint8_t> buffer = pattern(c.count * 512u, 99);
+        const std::vector<uint8_t> given = buffer;
+        pc::Int13Regs r = request(c.function, 0x80, 0, 0, 62, c.count);
+        pc::int13(r, buffer.data(), buffer.size());
+        EXPECT_EQ(r.ah, 0x04);
+        EXPECT_TRUE(r.carry);
+        EXPECT_EQ(r.al, 2);
+        pc::host::close_machine();
+        const std::vector<uint8_t> image = scratch_.read("hd.img");
+        std::vector<uint8_t> expected = disk;
+        if (c.function == 0x03) {
+            std::copy(given.begin(), given.begin() + 1024, expected.begin() + at);
+        } else {
+            EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 1024),
+                      std::vector<uint8_t>(disk.begin() + at, disk.begin() + at + 1024));
+            EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 1024, buffer.end()),
+                      std::vector<uint8_t>(given.begin() + 1024, given.end()));
+        }
+        EXPECT_TRUE(image == expected);
+        scratch_.write("hd.img", disk);
+        configure({{"ZELKARD_HARDDISK1", scratch_.at("hd.img")}});
+    }
+}
+
+// An image that shrinks under a run (another program cut it) delivers the sectors still
+// there, whole, and a read error for the rest.
+TEST_F(HostBiosTest, AReadThatMeetsTheEndOfTheImageCountsTheWholeSectorsBeforeIt) {
+    const std::vector<uint8_t> disk = pattern(10 * 1024 * 1024, 5);
+    configure({{"ZELKARD_HARDDISK1", scratch_.write("hd.img", disk)}});
+    const size_t track = 63 * 512;  // head 1 of cylinder 0 starts here
+    std::filesystem::resize_file(scratch_.at("hd.img"), track + 2 * 512 + 100);
+    std::vector<uint8_t> buffer(5 * 512, 0xEE);
+    pc::Int13Regs r = request(0x02, 0x80, 0, 1, 1, 5);
+    pc::int13(r, buffer.data(), buffer.size());
+    EXPECT_EQ(r.ah, 0x10);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.al, 2);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 1024),
+              std::vector<uint8_t>(disk.begin() + track, disk.begin() + track + 1024));
 }
 
 TEST_F(HostBiosTest, ABufferTooSmallIsRefusedUntouched) {

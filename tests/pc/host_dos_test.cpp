@@ -85,14 +85,23 @@ TEST_F(HostDosTest, NamesNeverClimbOutOfTheirDrive) {
     scratch_.write("c/IN.TXT", {'i'});
     std::filesystem::create_symlink(scratch_.at("outside"), scratch_.at("c/LINK"));
     std::filesystem::create_symlink(scratch_.at("outside/SECRET.TXT"), scratch_.at("c/FILE"));
-    const char* refused[] = {"C:\\..\\OUTSIDE\\SECRET.TXT", "C:..\\X", "C:\\SUB\\..\\..\\X",
-                             "C:\\LINK\\SECRET.TXT", "C:\\FILE"};
+    // A link to nothing outside: creating it would make its target outside the drive.
+    std::filesystem::create_symlink(scratch_.at("outside/NEW.TXT"), scratch_.at("c/DANGLE"));
+    const char* refused[] = {"C:\\..\\OUTSIDE\\SECRET.TXT",
+                             "C:..\\X",
+                             "C:\\SUB\\..\\..\\X",
+                             "C:\\LINK\\SECRET.TXT",
+                             "C:\\FILE",
+                             "C:\\DANGLE",
+                             "c:\\dangle"};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
         EXPECT_EQ(pc::dos_open(name, pc::OpenMode::read_only), -1);
         EXPECT_FALSE(write_text(name, pc::OpenMode::create_write, "x"));
     }
     EXPECT_EQ(scratch_.read("outside/SECRET.TXT"), std::vector<uint8_t>{'s'});
+    EXPECT_FALSE(std::filesystem::exists(scratch_.at("outside/NEW.TXT")));
+    EXPECT_EQ(pc::dos_set_attributes("C:\\DANGLE", pc::kAttrReadOnly), -1);
     EXPECT_EQ(slurp("C:\\SUB\\..\\IN.TXT"), "i");
     EXPECT_EQ(slurp("C:\\.\\IN.TXT"), "i");
 }

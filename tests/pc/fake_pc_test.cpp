@@ -1,0 +1,111 @@
+// The fake PC's own promises to the tests that set it up: disk accessors refuse addresses
+// that the disk does not have, and touch nothing when they do.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/fake/fake_pc_fixture.h"
+
+namespace {
+
+namespace fake = pc::fake;
+using FakePcAccessorTest = fake::FakePcTest;
+
+std::vector<uint8_t> filled(uint8_t value) {
+    return std::vector<uint8_t>(512, value);
+}
+
+// Every sector of head 0 to 1 of cylinder 0 and of the last cylinder, read by the BIOS.
+std::vector<uint8_t> edge_tracks(uint8_t drive, uint16_t cylinders, uint8_t heads,
+                                 uint8_t sectors) {
+    std::vector<uint8_t> all;
+    for (uint16_t cylinder : {uint16_t{0}, static_cast<uint16_t>(cylinders - 1)}) {
+        for (uint8_t head = 0; head < heads; ++head) {
+            std::vector<uint8_t> track(sectors * 512u);
+            pc::Int13Regs r;
+            r.ah = 0x02;
+            r.al = sectors;
+            r.ch = static_cast<uint8_t>(cylinder);
+            r.cl = static_cast<uint8_t>(1 | (cylinder >> 2 & 0xC0));
+            r.dh = head;
+            r.dl = drive;
+            pc::int13(r, track.data(), track.size());
+            EXPECT_EQ(r.ah, 0);
+            all.insert(all.end(), track.begin(), track.end());
+        }
+    }
+    return all;
+}
+
+TEST_F(FakePcAccessorTest, SectorsTheDiskDoesNotHaveAreRefused) {
+    const uint8_t disk = fake::add_hard_disk(10, 2, 17);
+    fake::add_floppy_drive(0, pc::FloppyFormat::f1440k);  // empty
+    fake::add_floppy_drive(1, pc::FloppyFormat::f1440k);
+    fake::insert_floppy(1, pc::FloppyFormat::f720k);
+    fake::set_sector(disk, 0, 0, 1, filled(1));
+    fake::set_sector(disk, 9, 1, 17, filled(2));
+    fake::set_sector(1, 79, 1, 9, filled(3));
+    const std::vector<uint8_t> hard_disk_before = edge_tracks(disk, 10, 2, 17);
+    const std::vector<uint8_t> floppy_before = edge_tracks(1, 80, 2, 9);
+
+    struct Case {
+        uint8_t drive;
+        uint16_t cylinder;
+        uint8_t head;
+        uint8_t sector;
+    };
+    const Case cases[] = {
+        {disk, 0, 0, 0},   // sectors count from 1
+        {disk, 0, 0, 18},  // past the track's end
+        {disk, 0, 2, 1},   // no such head
+        {disk, 10, 0, 1},  // no such cylinder
+        {disk, 0xFFFF, 0xFF, 0xFF},
+        {0x81, 0, 0, 1},  // no such drive
+        {0, 0, 0, 1},     // no disk in the drive
+        {1, 0, 0, 10},    // a 720K disk in a 1.44M drive has 9 sectors per track
+        {1, 80, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "drive " << int{c.drive} << " C/H/S " << c.cylinder
+                                        << "/" << int{c.head} << "/" << int{c.sector});
+        EXPECT_THROW(fake::set_sector(c.drive, c.cylinder, c.head, c.sector, filled(0xEE)),
+                     std::out_of_range);
+        EXPECT_THROW(fake::sector(c.drive, c.cylinder, c.head, c.sector), std::out_of_range);
+    }
+    EXPECT_EQ(edge_tracks(disk, 10, 2, 17), hard_disk_before);
+    EXPECT_EQ(edge_tracks(1, 80, 2, 9), floppy_before);
+    EXPECT_EQ(fake::sector(disk, 9, 1, 17), filled(2));
+}
+
+TEST_F(FakePcAccessorTest, TheRefusalSaysWhatWasAskedFor) {
+    fake::add_hard_disk(10, 2, 17);
+    try {
+        fake::set_sector(0x80, 3, 1, 0, filled(0));
+        FAIL() << "sector 0 was taken";
+    } catch (const std::out_of_range& e) {
+        EXPECT_EQ(std::string(e.what()), "fake PC: drive 128 has no sector C/H/S 3/1/0");
+    }
+}
+
+TEST_F(FakePcAccessorTest, FloppyDisksGoOnlyIntoFloppyDrives) {
+    fake::add_hard_disk(10, 2, 17);
+    fake::set_sector(0x80, 0, 0, 1, filled(7));
+    EXPECT_THROW(fake::insert_floppy(0x80, pc::FloppyFormat::f1440k), std::out_of_range);
+    EXPECT_THROW(fake::eject_floppy(0x80), std::out_of_range);
+    EXPECT_THROW(fake::insert_floppy(0, pc::FloppyFormat::f1440k), std::out_of_range);
+    EXPECT_EQ(fake::sector(0x80, 0, 0, 1), filled(7));  // the hard disk keeps its sectors
+}
+
+TEST_F(FakePcAccessorTest, AnEjectedDiskHasNoSectorsLeft) {
+    fake::add_floppy_drive(0, pc::FloppyFormat::f1440k);
+    fake::insert_floppy(0, pc::FloppyFormat::f1440k);
+    fake::set_sector(0, 0, 0, 1, filled(4));
+    fake::eject_floppy(0);
+    EXPECT_THROW(fake::sector(0, 0, 0, 1), std::out_of_range);
+    fake::insert_floppy(0, pc::FloppyFormat::f1440k);
+    EXPECT_EQ(fake::sector(0, 0, 0, 1), filled(0));  // a fresh disk
+}
+
+}  // namespace
