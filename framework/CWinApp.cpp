@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/AfxModuleName.h"
 #include "framework/CWnd.h"
 
 namespace {
@@ -39,17 +40,7 @@ void CWinApp::SetCurrentHandles(HINSTANCE hInstance, HINSTANCE hPrevInstance, LP
     m_nCmdShow = nCmdShow;
 
     // The module's file name without directory and extension.
-    CString strPath;
-    DWORD dwSize = MAX_PATH;
-    for (;;) {
-        const DWORD dwLen =
-            ::GetModuleFileNameA(hInstance, strPath.GetBuffer(static_cast<int>(dwSize)), dwSize);
-        if (dwLen < dwSize) {
-            strPath.ReleaseBuffer(static_cast<int>(dwLen));
-            break;
-        }
-        dwSize *= 2;
-    }
+    const CString strPath = AfxGetModuleFileName(hInstance);
     const int nBack = strPath.ReverseFind('\\');
     const int nFront = strPath.ReverseFind('/');
     CString strName = strPath.Mid((nBack > nFront ? nBack : nFront) + 1);
