@@ -7,6 +7,32 @@
 
 namespace {
 
+// A map of its own for IDOK; everything else through TestDialog's and CDialog's maps.
+class ChainedDialog : public TestDialog {
+public:
+    int m_nOkPresses = 0;
+
+protected:
+    afx_msg void OnOkPressed() { ++m_nOkPresses; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ChainedDialog, TestDialog)
+ON_COMMAND(IDOK, OnOkPressed)
+END_MESSAGE_MAP()
+
+// Exchanges with a control the template does not have.
+class MissingControlDialog : public CDialog {
+public:
+    MissingControlDialog() : CDialog(IDD_FW_DIALOG) {}
+    BOOL m_bInitResult = -1;
+    CString m_strValue;
+
+protected:
+    BOOL OnInitDialog() override { return m_bInitResult = CDialog::OnInitDialog(); }
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 4711, m_strValue); }
+};
+
 std::string DlgItemText(HWND hDlg, int id) {
     char text[256] = {};
     GetDlgItemTextA(hDlg, id, text, sizeof(text));
@@ -139,6 +165,28 @@ TEST(CDialogTest, DestroyingTheWindowDetachesItAndTheObjectTakesItsWindowAlong) 
     // Outside a message loop nothing asks the thread to quit.
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST(CDialogTest, MessagesFallThroughToTheBaseClassesMaps) {
+    ChainedDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FW_DIALOG));
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(dlg.m_nOkPresses, 1);      // the derived map comes first
+    EXPECT_TRUE(IsVisible(dlg.m_hWnd));  // so CDialog's OnOK did not run
+    EXPECT_EQ(dlg.SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(dlg.m_hIcon));
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(dlg.m_nCancels, 1);
+    // A notification other than a click is not the command.
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, 5), 0);
+    EXPECT_EQ(dlg.m_nOkPresses, 1);
+}
+
+TEST(CDialogTest, AnExchangeWithAMissingControlFails) {
+    MissingControlDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FW_DIALOG));
+    EXPECT_EQ(dlg.m_bInitResult, FALSE);
+    EXPECT_FALSE(dlg.UpdateData(TRUE));
+    EXPECT_FALSE(dlg.UpdateData(FALSE));
 }
 
 TEST(CDialogTest, CreateFromAMissingTemplateFails) {
