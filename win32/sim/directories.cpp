@@ -1,4 +1,5 @@
 // Directories: creation and removal, the current directory, the Windows directory.
+#include <cerrno>
 #include <cstring>
 
 #include "win32/sim/file_system.h"
