@@ -104,6 +104,27 @@ TEST_F(RescueFileTest, RescueCreateToAFloppyWritesTheSameRecordTwice) {
         EXPECT_EQ(rescue, pc::fake::file_bytes("C:\\VELDOR.SYS"));
         EXPECT_EQ(pc::fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
     }
+    // Only the bare "A:" and "B:" get the default name; "A:\" is a name of its own, which
+    // cannot be created, and the saved boot-record file is written all the same.
+    pc::fake::reset();
+    add_disk(10, kOneActive);
+    EXPECT_EQ(run([] { create_rescue_data("A:\\"); }), pc::fake::kReturnedWithoutExit);
+    EXPECT_FALSE(pc::fake::file_present("A:\\RESCUE.DAT"));
+    EXPECT_EQ(pc::fake::file_bytes("C:\\VELDOR.SYS").size(), 2048u);
+}
+
+TEST_F(RescueFileTest, TheTwoFilesAreWrittenStepByStepInTurn) {
+    // Named as the destination too, "C:\VELDOR.SYS" shows the order of the writes: the
+    // rescue file's start, the saved boot-record file created anew, then the data block
+    // appended to the one and then to the other.
+    add_disk(10, kOneActive);
+    pc::fake::put_file("C:\\VELDOR.SYS", records::rescue_record({}, 2048), 0x27);
+    EXPECT_EQ(run([] { create_rescue_data("C:\\VELDOR.SYS"); }), pc::fake::kReturnedWithoutExit);
+    const Bytes file = pc::fake::file_bytes("C:\\VELDOR.SYS");
+    ASSERT_EQ(file.size(), 7u + 2 * (2048u - 7));
+    EXPECT_EQ(rescue_data_of(records::slice(file, 0, 2048), 2048).size(), 1152u);
+    EXPECT_EQ(records::slice(file, 2048, 2041), records::slice(file, 7, 2041));
+    EXPECT_EQ(pc::fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
 }
 
 TEST_F(RescueFileTest, WithoutDriveCTheUserNamesTheRescueFile) {
@@ -164,6 +185,50 @@ TEST_F(RescueFileTest, OnlyTheEntriesThatFitTheClusterAreKept) {
               "\nRead MBR @ Drive: 81\n"
               "Read BS  @ Drive: 81  Hd: 1  Cyl: 0  Sec: 1\n"
               "Read BS  @ Drive: 81  Hd: 0  Cyl: 5  Sec: 1\n");
+}
+
+TEST_F(RescueFileTest, TheClusterSizeOfDriveCBoundsTheRecord) {
+    // Two disks of four active partitions each offer ten entries (5760 bytes).
+    const std::vector<Partition> four_active = {
+        {0x80, 1, 0, 1}, {0x80, 0, 5, 1}, {0x80, 2, 9, 3}, {0x80, 3, 12, 7}};
+    struct Case {
+        const char* what;
+        uint16_t sectors_per_cluster;
+        size_t record_size;
+        size_t entries;
+        bool system_file;  // else the user names the rescue file
+    };
+    const Case cases[] = {
+        {"4608 bytes: an eighth entry would leave no room for the trailer", 9, 4608, 7, true},
+        {"32768 bytes", 64, 32768, 10, true},
+        {"65536 bytes count as 32768", 128, 32768, 10, true},
+        {"a cluster count of 0 is a failed query", 0, 2048, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::fake::reset();
+        uint8_t first = add_disk(10, four_active);
+        uint8_t second = add_disk(50, four_active);
+        pc::fake::add_dos_drive('C', c.sectors_per_cluster);
+        pc::fake::add_input("a:\\own.dat\n");
+        EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
+
+        Bytes offered;
+        for (uint8_t drive : {first, second}) {
+            records::append(offered,
+                            records::rescue_entry(drive, 0, pc::fake::sector(drive, 0, 0, 1)));
+            for (uint16_t i = 0; i < 4; ++i) {
+                const uint8_t tag = static_cast<uint8_t>((drive == first ? 11 : 51) + i);
+                records::append(offered,
+                                records::rescue_entry(0, i, records::patterned_sector(tag)));
+            }
+        }
+        const char* file = c.system_file ? "C:\\VELDOR.SYS" : "A:\\OWN.DAT";
+        EXPECT_EQ(rescue_data_of(pc::fake::file_bytes(file), c.record_size),
+                  records::slice(offered, 0, c.entries * 576));
+        EXPECT_EQ(pc::fake::file_present("C:\\VELDOR.SYS"), c.system_file);
+        EXPECT_EQ(pc::fake::remaining_input().empty(), !c.system_file);
+    }
 }
 
 TEST_F(RescueFileTest, ClusterOf512BytesHoldsAnEmptyRecord) {

@@ -93,6 +93,23 @@ TEST_F(SavedRecordTest, PlainAndRescueRecordsRoundTrip) {
     EXPECT_EQ(Bytes(data, data + length), rescue_data);
 }
 
+TEST_F(SavedRecordTest, LengthsAbove32767CountEveryByte) {
+    Bytes data(40000);
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    }
+    EXPECT_EQ(record_checksum(data.data(), 40000),
+              records::reference_checksum(data.data(), data.size()));
+    Bytes record = records::rescue_record(data);
+    EXPECT_NE(records::slice(record, 7 + 39000, 1000), records::slice(data, 39000, 1000));
+    uint8_t* plain = nullptr;
+    uint16_t length = 0;
+    ASSERT_EQ(open_saved_record(record.data(), record.size(), record_kind::rescue, plain, length),
+              1);
+    EXPECT_EQ(length, 40000);
+    EXPECT_EQ(Bytes(plain, plain + length), data);
+}
+
 TEST_F(SavedRecordTest, AnyOneByteChangeInvalidatesTheRecord) {
     const Bytes original = records::plain_record(records::patterned_sector(9));
     struct Case {

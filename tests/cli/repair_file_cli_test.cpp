@@ -121,4 +121,14 @@ TEST_F(RepairFileCliTest, InvalidOrUnusableRepairFilesLeaveTheDiskAlone) {
     }
 }
 
+TEST_F(RepairFileCliTest, AFileThatCannotBeReadWholeEndsWithItsReason) {
+    // A pipe opens for reading and writing, but its length cannot be taken.
+    ASSERT_EQ(::mkfifo((c_ + "/PIPE.MBR").c_str(), 0644), 0);
+    cli::RunResult r = repair("C:\\PIPE.MBR");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, announced("C:\\PIPE.MBR") + "Error reading 'C:\\PIPE.MBR'\n");
+    EXPECT_EQ(r.err, "Reason: Illegal seek\n");
+    EXPECT_EQ(record_files::sector_of(image_, 0), old_mbr_);
+}
+
 }  // namespace
