@@ -1,10 +1,14 @@
 // The hosted PC's console: standard output and error, keys and words from standard input.
 //
-// Output is written at once, except a progress line (a write ending in '\r'), which waits
-// until 100 ms have passed since the last flush, so that a long search is not slowed by the
-// terminal. Everything held back is written before input is awaited and at the end.
-// A key from a terminal is read in raw mode (no echo, no Enter); the terminal's settings
-// come back after each key and on every end of the program, Ctrl-C included.
+// Output is written line by line: a write that ends a line is written at once (with what
+// was held before it); a progress line (a write ending in '\r') waits until 100 ms have
+// passed since the last flush, so that a long search is not slowed by the terminal; any other
+// text, such as a prompt, waits for the next line, read or end. Everything held back is
+// written before input is awaited and at the end.
+// A key from a terminal is read in raw mode (no echo, no Enter), and the terminal is put in
+// that mode before the prompt is shown, so that a key typed at once is not echoed either;
+// the terminal's settings come back after each key and on every end of the program, Ctrl-C
+// included.
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,8 +112,9 @@ void flush_console() {
 
 void console_write(const char* text, size_t length) {
     host::g_held.append(text, length);
-    const bool progress_line = length > 0 && text[length - 1] == '\r';
-    if (!progress_line || host::clock::now() - host::g_last_flush >= host::kProgressInterval) {
+    const char last = length > 0 ? text[length - 1] : '\0';
+    if (last == '\n' ||
+        (last == '\r' && host::clock::now() - host::g_last_flush >= host::kProgressInterval)) {
         host::flush_console();
     }
 }
@@ -120,8 +125,8 @@ void console_write_error(const char* text, size_t length) {
 }
 
 int console_read_key() {
-    host::flush_console();
     if (host::g_pushed_back != -2 || ::isatty(STDIN_FILENO) == 0) {
+        host::flush_console();
         return host::read_byte();
     }
     struct termios raw;
@@ -134,6 +139,7 @@ int console_read_key() {
         host::g_terminal_raw = 1;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    host::flush_console();  // the prompt, now that no key can be echoed
     const int key = host::read_byte();
     host::restore_terminal();
     return key;

@@ -113,6 +113,9 @@ TEST_F(CommandLineTest, RefusedCommandLinesShowTheUsagePages) {
         {{"RESCUE"}, ""},
         {{"RESCUE", "CREATE", "A:", "X"}, ""},
         {{"SAVE", "C:", "1", "X"}, ""},
+        {{"REPAIR", "FLOPPY"}, ""},     // the floppy number never came
+        {{"SAVE", "0"}, kNotValid},     // digit 0 names drive 7Fh, a floppy unit that is not there
+        {{"UNDO", "Z:"}, kNotValid},    // Z: is hard disk 97h
         {{"SAVE", "E:"}, kNotValid},    // no third hard disk
         {{"INSTALL", "3"}, kNotValid},  // INSTALL does not use the drive, but it is checked
         {{"SAVE", "FLOPPY", "5"}, kNotValid},
@@ -124,6 +127,46 @@ TEST_F(CommandLineTest, RefusedCommandLinesShowTheUsagePages) {
         standard_machine();
         EXPECT_EQ(run_zelkard(c.words), 1);
         EXPECT_EQ(fake::output(), kBanner + c.before_usage + kUsage);
+    }
+}
+
+// The drive word's first character alone names the drive that is checked.
+TEST_F(CommandLineTest, DriveWordsNameTheDriveThatIsChecked) {
+    struct Case {
+        std::vector<std::string> words;
+        int checked;  // DL of the first type query
+    };
+    const Case cases[] = {
+        {{"SAVE", "A"}, 0x00},           {{"SAVE", "b:"}, 0x01}, {{"SAVE", "C"}, 0x80},
+        {{"SAVE", "D"}, 0x81},           {{"SAVE", "Z:"}, 0x97}, {{"SAVE", "0"}, 0x7F},
+        {{"SAVE", "1"}, 0x80},           {{"SAVE", "9"}, 0x88},  {{"SAVE", "FLOPPY", "1"}, 0x00},
+        {{"SAVE", "FLOPPY", "4"}, 0x03}, {{"SAVE", "\\"}, 0x00}, {{"INSTALL", "~"}, 0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.words));
+        fake::reset();
+        run_zelkard(c.words);
+        ASSERT_FALSE(fake::int13_log().empty());
+        EXPECT_EQ(fake::int13_log().front().in.ah, 0x15);
+        EXPECT_EQ(fake::int13_log().front().in.dl, c.checked);
+    }
+}
+
+TEST_F(CommandLineTest, RescueCreateHandsItsThirdWordAsTheDestination) {
+    struct Case {
+        std::vector<std::string> words;
+        bool on_a;  // the rescue file was written to A:
+    };
+    const Case cases[] = {
+        {{"RESCUE", "CREATE", "a:"}, true},
+        {{"RESCUE", "CREATE"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.words));
+        fake::reset();
+        standard_machine();
+        EXPECT_EQ(run_zelkard(c.words), 0);
+        EXPECT_EQ(fake::file_present("A:\\RESCUE.DAT"), c.on_a);
     }
 }
 

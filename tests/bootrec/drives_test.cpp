@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pc/fake/fake_pc_fixture.h"
 
@@ -22,24 +23,42 @@ pc::Int13Regs parameters(uint8_t dh, uint8_t ch, uint8_t cl, uint8_t dl = 1) {
     return r;
 }
 
+// The sector number of every read made, in order (all of head 0, cylinder 0).
+std::vector<int> sectors_read() {
+    std::vector<int> sectors;
+    for (const fake::Int13Call& call : fake::int13_log()) {
+        if (call.in.ah == 0x02) {
+            EXPECT_EQ(call.in.ch, 0);
+            EXPECT_EQ(call.in.dh, 0);
+            EXPECT_EQ(call.in.al, 1);
+            sectors.push_back(call.in.cl);
+        }
+    }
+    return sectors;
+}
+
 TEST_F(DrivesTest, FloppyMediaFollowTheDriveAndTheProbes) {
     struct Case {
         FloppyFormat drive;
         FloppyFormat disk;
         int16_t media;
         uint16_t sectors;
-        int reads;  // sector 1 and the probes
+        std::vector<int> reads;  // sector 1, then the probes (4 attempts each when failing)
     };
     const Case cases[] = {
-        {FloppyFormat::f360k, FloppyFormat::f360k, media_360k, 9, 1},
-        {FloppyFormat::f1200k, FloppyFormat::f1200k, media_1200k, 15, 2},
-        {FloppyFormat::f1200k, FloppyFormat::f360k, media_360k, 9, 1 + 4},
-        {FloppyFormat::f720k, FloppyFormat::f720k, media_720k, 9, 1},
-        {FloppyFormat::f1440k, FloppyFormat::f1440k, media_1440k, 18, 2},
-        {FloppyFormat::f1440k, FloppyFormat::f720k, media_720k, 9, 1 + 4},
-        {FloppyFormat::f2880k, FloppyFormat::f2880k, media_2880k, 36, 2},
-        {FloppyFormat::f2880k, FloppyFormat::f1440k, media_1440k, 18, 1 + 4 + 1},
-        {FloppyFormat::f2880k, FloppyFormat::f720k, media_720k, 9, 1 + 4 + 4},
+        {FloppyFormat::f360k, FloppyFormat::f360k, media_360k, 9, {1}},
+        {FloppyFormat::f1200k, FloppyFormat::f1200k, media_1200k, 15, {1, 15}},
+        {FloppyFormat::f1200k, FloppyFormat::f360k, media_360k, 9, {1, 15, 15, 15, 15}},
+        {FloppyFormat::f720k, FloppyFormat::f720k, media_720k, 9, {1}},
+        {FloppyFormat::f1440k, FloppyFormat::f1440k, media_1440k, 18, {1, 18}},
+        {FloppyFormat::f1440k, FloppyFormat::f720k, media_720k, 9, {1, 18, 18, 18, 18}},
+        {FloppyFormat::f2880k, FloppyFormat::f2880k, media_2880k, 36, {1, 36}},
+        {FloppyFormat::f2880k, FloppyFormat::f1440k, media_1440k, 18, {1, 36, 36, 36, 36, 18}},
+        {FloppyFormat::f2880k,
+         FloppyFormat::f720k,
+         media_720k,
+         9,
+         {1, 36, 36, 36, 36, 18, 18, 18, 18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(pc::floppy_geometry(c.drive).label) + " drive, " +
@@ -48,19 +67,36 @@ TEST_F(DrivesTest, FloppyMediaFollowTheDriveAndTheProbes) {
         fake::add_floppy_drive(0, c.drive);
         fake::insert_floppy(0, c.disk);
         EXPECT_EQ(detect_drive_type(0), c.media);
-        EXPECT_EQ(fake::int13_count(0x02), c.reads);
+        EXPECT_EQ(sectors_read(), c.reads);
+        EXPECT_EQ(fake::int13_count(0x00), static_cast<int>(c.reads.size()));
         EXPECT_EQ(sectors_per_track(0), c.sectors);
         EXPECT_EQ(fake::output(), "");
     }
 }
 
 TEST_F(DrivesTest, AnEmptyFloppyDriveKeepsItsOwnTypeAndSaysSo) {
-    fake::add_floppy_drive(0, FloppyFormat::f1440k);
-    EXPECT_EQ(detect_drive_type(0), media_1440k);
-    EXPECT_EQ(fake::output(), "Error reading disk in drive A:\n");
-    EXPECT_EQ(fake::int13_count(0x02), 4);  // sector 1 only, no probes
-    EXPECT_EQ(sectors_per_track(0), 18);
-    EXPECT_EQ(fake::output(), "Error reading disk in drive A:\nError reading disk in drive A:\n");
+    struct Case {
+        uint8_t unit;
+        FloppyFormat drive;
+        int16_t media;
+        uint16_t sectors;
+        std::string line;
+    };
+    const Case cases[] = {
+        {0, FloppyFormat::f1440k, media_1440k, 18, "Error reading disk in drive A:\n"},
+        {1, FloppyFormat::f1200k, media_1200k, 15, "Error reading disk in drive B:\n"},
+        {2, FloppyFormat::f2880k, media_2880k, 36, "Error reading disk in drive C:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fake::reset();
+        fake::add_floppy_drive(c.unit, c.drive);
+        EXPECT_EQ(detect_drive_type(c.unit), c.media);
+        EXPECT_EQ(fake::output(), c.line);
+        EXPECT_EQ(sectors_read(), (std::vector<int>{1, 1, 1, 1}));  // no probes
+        EXPECT_EQ(sectors_per_track(c.unit), c.sectors);
+        EXPECT_EQ(fake::output(), c.line + c.line);  // once for each call
+    }
 }
 
 TEST_F(DrivesTest, TheSecondTypeQueryOfAFloppyIsJudgedStrictly) {

@@ -50,4 +50,27 @@ TEST_F(TerminalCliTest, CtrlCAtAQuestionRestoresTheTerminal) {
     EXPECT_EQ(r.screen.find("Repair aborted"), std::string::npos);
 }
 
+// The usage pages wait on a terminal for one key, which is not echoed; without it the second
+// page never comes.
+TEST_F(TerminalCliTest, TheUsagePagesWaitForOneKeyBetweenThem) {
+    options_.arguments = {};
+    options_.time_limit = std::chrono::milliseconds(1500);
+    const cli::TerminalResult waiting = cli::run_in_terminal(cli::zelkard_path(), options_, {});
+    EXPECT_TRUE(waiting.timed_out);
+    const std::string first_page_end = "\r\nPress <Enter>\r\n";
+    ASSERT_GE(waiting.screen.size(), first_page_end.size());
+    EXPECT_EQ(waiting.screen.substr(waiting.screen.size() - first_page_end.size()), first_page_end);
+
+    options_.time_limit = std::chrono::milliseconds(10000);
+    const cli::TerminalResult r =
+        cli::run_in_terminal(cli::zelkard_path(), options_, {{"Press <Enter>\r\n", "x"}});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(first_page_end + "\r\nZELKARD RESCUE <CREATE [destination]> "),
+              std::string::npos)
+        << r.screen;
+    EXPECT_EQ(r.screen.substr(r.screen.size() - 6), "\r\n\r\n\r\n");
+    EXPECT_TRUE(r.line_mode_restored);
+}
+
 }  // namespace

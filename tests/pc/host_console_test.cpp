@@ -1,4 +1,5 @@
-// The hosted PC's console on pipes: progress lines held back, words and keys from one stream.
+// The hosted PC's console on pipes: progress lines and prompts held back, words and keys from
+// one stream.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -72,6 +73,37 @@ TEST(HostConsoleTest, AProgressLineWaitsForTheNextWriteOrTheEnd) {
     EXPECT_EQ(held, "");
     EXPECT_EQ(after_line, "12%\rdone\n");
     EXPECT_EQ(at_end, "99%\r");
+}
+
+// A prompt (text that ends no line) is shown when its answer is awaited, and not before: on
+// a terminal that is after the key read has switched the echo off.
+TEST(HostConsoleTest, APromptWaitsForTheReadOfItsAnswer) {
+    PipedStream out(STDOUT_FILENO);
+    PipedStream in(STDIN_FILENO);
+    in.feed("yname\n");
+    pc::host::flush_console();
+    const char* prompt = "Sure? ";
+    pc::console_write(prompt, 6);
+    const std::string before_key = out.drain();
+    const int key = pc::console_read_key();
+    const std::string at_key = out.drain();
+    pc::console_write("Name: ", 6);
+    const std::string before_word = out.drain();
+    char word[16];
+    pc::console_read_word(word, sizeof word);
+    const std::string at_word = out.drain();
+    pc::console_write("a", 1);
+    pc::console_write("b\n", 2);
+    const std::string line = out.drain();
+    out.restore();
+    in.restore();
+
+    EXPECT_EQ(before_key, "");
+    EXPECT_EQ(key, 'y');
+    EXPECT_EQ(at_key, prompt);
+    EXPECT_EQ(before_word, "");
+    EXPECT_EQ(at_word, "Name: ");
+    EXPECT_EQ(line, "ab\n");
 }
 
 TEST(HostConsoleTest, WordsAndKeysShareStandardInput) {
