@@ -8,31 +8,40 @@
 
 namespace {
 
-using uninstall_test::count_lines;
 using uninstall_test::transcript_text;
 
 class ProgressDialogSimTest : public uninstall_test::UninstallTest {};
 
-TEST_F(ProgressDialogSimTest, EachStatusTextIsRepaintedAtOnceAndStaysASecond) {
+TEST_F(ProgressDialogSimTest, CreationMakesItTopmostAndEachStatusTextIsRepaintedAtOnce) {
     CUninstallDlg dlg(NULL);
     ASSERT_TRUE(dlg.Create(IDD_VL95UNST_DIALOG, NULL));
-    HWND window = dlg.GetSafeHwnd();
-    EXPECT_TRUE(win32sim::is_topmost(window));
+    EXPECT_TRUE(win32sim::is_topmost(dlg.GetSafeHwnd()));
+    EXPECT_EQ(win32sim::transcript(), (std::vector<std::string>{
+                                          "window \"  VELDOR Uninstall\" created (#32770)",
+                                          "SetWindowPos \"  VELDOR Uninstall\" topmost",
+                                      }));
 
-    for (UINT id : {IDS_STATUS_CLOSING_PROGRAMS, IDS_STATUS_REMOVING_REGISTRY}) {
-        int paints = win32sim::paint_count(window);
-        uint64_t start = win32sim::now_ms();
-        dlg.SetStatusText(id);
-        // Nothing dispatches messages meanwhile: the repaint is the window's own.
-        EXPECT_GT(win32sim::paint_count(window), paints);
-        EXPECT_EQ(win32sim::now_ms() - start, 1000u);
-    }
-    EXPECT_EQ(count_lines("Sleep 1000"), 2) << transcript_text();
+    // Nothing dispatches messages meanwhile: each text reaches the screen through the window's
+    // own repaint, before the pause.
+    win32sim::clear_transcript();
+    dlg.SetStatusText(IDS_STATUS_CLOSING_PROGRAMS);
+    dlg.SetStatusText(IDS_STATUS_REMOVING_REGISTRY);
+    EXPECT_EQ(win32sim::transcript(),
+              (std::vector<std::string>{
+                  "paint \"  VELDOR Uninstall\"",
+                  "paint \"  VELDOR Uninstall\" 1001 \"Closing down the VELDOR programs . . . \"",
+                  "Sleep 1000",
+                  "paint \"  VELDOR Uninstall\" 1001 \"Removing registry items . . . \"",
+                  "Sleep 1000",
+              }))
+        << transcript_text();
+    EXPECT_EQ(win32sim::now_ms(), 2000u);
 }
 
 TEST_F(ProgressDialogSimTest, WithoutAWindowTheStatusTextStillPauses) {
     CUninstallDlg dlg(NULL);  // never created
     dlg.SetStatusText(IDS_STATUS_REMOVING_FILES);
+    EXPECT_EQ(win32sim::transcript(), std::vector<std::string>{"Sleep 1000"});
     EXPECT_EQ(win32sim::now_ms(), 1000u);
 }
 
@@ -45,15 +54,18 @@ TEST_F(ProgressDialogSimTest, MinimisedWindowDrawsTheIconInTheMiddle) {
     InvalidateRect(window, NULL, TRUE);
     UpdateWindow(window);
 
+    // Both divisions truncate toward zero, also for a client area smaller than the icon.
     RECT client;
     GetClientRect(window, &client);
     int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
     int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
     const std::vector<std::string>& gdi = win32sim::gdi_log();
-    EXPECT_NE(std::find(gdi.begin(), gdi.end(),
-                        "DrawIcon " + std::to_string(x) + "," + std::to_string(y) + " icon=128"),
-              gdi.end())
-        << ::testing::PrintToString(gdi);
+    auto draw = std::find(gdi.begin(), gdi.end(),
+                          "DrawIcon \"  VELDOR Uninstall\" " + std::to_string(x) + "," +
+                              std::to_string(y) + " icon=#128");
+    ASSERT_NE(draw, gdi.end()) << ::testing::PrintToString(gdi);
+    // The background is erased as an icon's before the icon is drawn.
+    EXPECT_NE(std::find(gdi.begin(), draw, "erase icon background \"  VELDOR Uninstall\""), draw);
 
     win32sim::IconInfo info;
     ASSERT_TRUE(win32sim::icon_info(app().LoadIcon(IDR_MAINFRAME), &info));
@@ -61,6 +73,16 @@ TEST_F(ProgressDialogSimTest, MinimisedWindowDrawsTheIconInTheMiddle) {
     EXPECT_EQ(info.width, 32);
     EXPECT_EQ(info.height, 32);
     EXPECT_EQ(info.colors, 16);
+}
+
+TEST_F(ProgressDialogSimTest, ANormalWindowIsPaintedAsADialog) {
+    CUninstallDlg dlg(NULL);
+    ASSERT_TRUE(dlg.Create(IDD_VL95UNST_DIALOG, NULL));
+    InvalidateRect(dlg.GetSafeHwnd(), NULL, TRUE);
+    UpdateWindow(dlg.GetSafeHwnd());
+    for (const std::string& call : win32sim::gdi_log()) {
+        EXPECT_EQ(call.find("DrawIcon"), std::string::npos) << call;
+    }
 }
 
 }  // namespace
