@@ -16,8 +16,14 @@ namespace {
 class ResourceReader {
 public:
     ResourceReader(const BYTE* data, DWORD size) : data_(data), size_(size) {}
-    WORD Word() { return static_cast<WORD>(Byte() | Byte() << 8); }
-    DWORD Dword() { return Word() | static_cast<DWORD>(Word()) << 16; }
+    WORD Word() {
+        WORD low = Byte();
+        return static_cast<WORD>(low | Byte() << 8);
+    }
+    DWORD Dword() {
+        DWORD low = Word();
+        return low | static_cast<DWORD>(Word()) << 16;
+    }
     BYTE Byte() { return offset_ < size_ ? data_[offset_++] : (failed_ = true, 0); }
     // A zero-ended UTF-16 text of ASCII characters.
     std::string Text() {
