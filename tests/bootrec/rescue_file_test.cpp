@@ -414,6 +414,16 @@ TEST_F(RescueRestoreTest, UnusableFilesAreRefusedWithoutWriting) {
     EXPECT_EQ(pc::fake::open_handles(), 0);
 }
 
+TEST_F(RescueRestoreTest, NoMemoryForTheFileEndsWithStatus4) {
+    add_disk(10, {});
+    put_rescue_file(records::rescue_entry(0x80, 0, records::master_boot_record(4, {})));
+    pc::fake::add_input("A:RESCUE.DAT\n");
+    pc::fake::refuse_memory_obtain(1);
+    EXPECT_EQ(run([] { restore_rescue_data(nullptr); }), 4);
+    EXPECT_EQ(writes(), std::vector<std::string>{});
+    EXPECT_EQ(pc::fake::open_handles(), 0);
+}
+
 TEST_F(RescueRestoreTest, FilesOf64KiBOrMoreAreRefused) {
     add_disk(10, {});
     Bytes big = records::rescue_record(

@@ -261,6 +261,18 @@ TEST_F(FlowTest, RepairOfAFloppyWritesItsFormatsBootSector) {
     }
 }
 
+TEST_F(FlowTest, RepairGoesOnWhenTheSaveFileCannotBeWritten) {
+    const uint8_t drive = floppy(FloppyFormat::f1440k);
+    fake::add_input("C:\\NO\\SUCH\\DIR.SAV\nY");
+    EXPECT_EQ(fake::run_to_exit([&] { confirm_repair(drive); }), 0);
+    Bytes standard(512);
+    build_floppy_boot_sector(3, standard.data());
+    EXPECT_EQ(fake::sector(drive, 0, 0, 1), standard);
+    EXPECT_EQ(fake::output(), kNamePrompt +
+                                  "Are you certain you wish to repair the disk? Yes\n"
+                                  "Writing a standard 1.44M boot sector to drive A:\n");
+}
+
 TEST_F(FlowTest, RepairOfAWriteProtectedFloppyEndsWithTheWriteError) {
     fake::add_floppy_drive(1, FloppyFormat::f720k);
     fake::insert_floppy(1, FloppyFormat::f720k, true);
