@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include "win32/sim/machine.h"
+#include "win32/sim/user_machine.h"
 #endif
 
 namespace conformance {
@@ -101,6 +102,19 @@ inline void register_simulated_helper(const std::string& path) {
             if (!win32sim::file_exists(rest))
                 win32sim::make_file(rest);
             process.hold_file(rest, win32sim::FileHold::open);
+            exit_after(60000);
+        } else if (mode == "window") {
+            win32sim::Process* self = &process;
+            win32sim::create_top_level_window(
+                process.process_id(), rest,
+                [self](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+                    if (message == WM_CLOSE) {
+                        DestroyWindow(window);
+                        self->exit(0);
+                        return 0;
+                    }
+                    return DefWindowProcA(window, message, wparam, lparam);
+                });
             exit_after(60000);
         } else {
             process.exit(1);

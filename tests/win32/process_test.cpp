@@ -186,4 +186,20 @@ TEST_F(ProcessTest, ARunningProgramsFileCanBeReadButNotWrittenNorDeleted) {
     EXPECT_TRUE(wait_for([&] { return DeleteFileA(program.c_str()) != FALSE; }));
 }
 
+TEST_F(ProcessTest, AProgramsWindowIsFoundByTitleAndClosesItsProgram) {
+    const std::string title = "Veldor Kit Test Window " + conformance::test_name();
+    HelperProcess helper("window " + title);
+    ASSERT_TRUE(helper.started()) << helper.start_error();
+    HWND window = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (window = FindWindowA(nullptr, title.c_str())) != nullptr; }))
+        << "the window never appeared";
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    EXPECT_EQ(helper.info().dwProcessId, owner);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(helper.info().hProcess, 10000));
+    EXPECT_EQ(nullptr, FindWindowA(nullptr, title.c_str()));
+    EXPECT_EQ(0u, GetProcessVersion(helper.info().dwProcessId));
+}
+
 }  // namespace
