@@ -23,9 +23,6 @@ BOOL CUninstallApp::RemoveFiles() {
         }
         CStringEx strFileName;
         CStringEx(strErrorArg).GetFileName(strFileName);
-        if (files.IsExcluded(strFileName)) {
-            return FALSE;  // the same name again: another pass would not get further
-        }
         files.AddExclusion(strFileName);
     }
     return TRUE;
