@@ -238,7 +238,9 @@ int dos_open(const char* name, OpenMode mode) {
     if (file.exists && mode != OpenMode::read_only && read_only(file)) {
         return fail_with(EACCES);
     }
-    int flags = O_CLOEXEC;
+    // Never waiting: a pipe or device node in a drive's folder would otherwise block the open
+    // or a read for ever (plain files ignore the flag).
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case OpenMode::read_only:
             flags |= O_RDONLY;

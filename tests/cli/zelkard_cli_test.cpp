@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -174,6 +175,37 @@ TEST_F(ZelkardCliTest, AGivenGeometryDecidesTheHardDiskTrack) {
     ASSERT_GE(saved.size(), 17u * 512);
     EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 17 * 512),
               std::vector<uint8_t>(track_.begin(), track_.begin() + 17 * 512));
+}
+
+// Letters from C: and digits from 1 name the hard disks in BIOS order, each its own image.
+TEST_F(ZelkardCliTest, DriveWordsNameTheHardDisksInOrder) {
+    const std::vector<uint8_t> second_track = pattern(63 * 512, 200);
+    scratch_.write("hd2.img", second_track);
+    std::filesystem::resize_file(scratch_.at("hd2.img"), kTenMegabytes);
+    options_.environment["ZELKARD_HARDDISK2"] = scratch_.at("hd2.img");
+    struct Case {
+        std::vector<std::string> words;
+        std::string described;
+        const std::vector<uint8_t>* track;
+    };
+    const Case cases[] = {
+        {{"SAVE", "C:"}, "physical hard drive 1", &track_},
+        {{"save", "1"}, "physical hard drive 1", &track_},
+        {{"SAVE", "d"}, "physical hard drive 2", &second_track},
+        {{"SAVE", "2"}, "physical hard drive 2", &second_track},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[1]);
+        std::filesystem::remove(scratch_.at("a/HD.SAV"));
+        const RunResult r = run(c.words, "A:\\HD.SAV\n");
+        EXPECT_EQ(r.status, 0);
+        const std::string announced =
+            std::string(kBanner) + "Performing SAVE of the " + c.described + ".\n\n";
+        EXPECT_EQ(r.out.substr(0, announced.size()), announced);
+        const std::vector<uint8_t> saved = scratch_.read("a/HD.SAV");
+        ASSERT_GE(saved.size(), c.track->size());
+        EXPECT_TRUE(std::equal(c.track->begin(), c.track->end(), saved.begin()));
+    }
 }
 
 TEST_F(ZelkardCliTest, ASettingThatCannotBeUsedIsNamedBeforeAnythingElse) {

@@ -106,6 +106,25 @@ TEST_F(HostDosTest, NamesNeverClimbOutOfTheirDrive) {
     EXPECT_EQ(slurp("C:\\.\\IN.TXT"), "i");
 }
 
+// A pipe in a drive's folder answers at once, whatever the mode: no open or read waits for
+// a writer that never comes.
+TEST_F(HostDosTest, APipeNeverKeepsTheProgramWaiting) {
+    ASSERT_EQ(::mkfifo(scratch_.at("c/PIPE").c_str(), 0666), 0);
+    ::alarm(20);  // a wait that never ends ends the test
+    const int read_only = pc::dos_open("C:\\PIPE", pc::OpenMode::read_only);
+    char buffer[16];
+    const int32_t at_end = read_only < 0 ? -2 : pc::dos_read(read_only, buffer, sizeof buffer);
+    const int read_write = pc::dos_open("C:\\PIPE", pc::OpenMode::read_write);
+    const int32_t nothing = read_write < 0 ? -2 : pc::dos_read(read_write, buffer, sizeof buffer);
+    ::alarm(0);
+    EXPECT_GE(read_only, 0);
+    EXPECT_EQ(at_end, 0);  // no writer: the end at once
+    EXPECT_GE(read_write, 0);
+    EXPECT_EQ(nothing, -1);  // nothing to read: an error, not a wait
+    pc::dos_close(read_only);
+    pc::dos_close(read_write);
+}
+
 TEST_F(HostDosTest, TheReadOnlyAttributeHoldsForEveryUser) {
     scratch_.write("c/RO.DAT", {'r'});
     ASSERT_EQ(pc::dos_set_attributes("C:\\RO.DAT", pc::kAttrReadOnly | pc::kAttrArchive), 0);
