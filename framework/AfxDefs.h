@@ -13,8 +13,8 @@ typedef const char* LPCTSTR;
 #endif
 
 // A place in a list: opaque to callers, NULL before the first and after the last element.
-struct __POSITION {};
-typedef __POSITION* POSITION;
+struct AfxPositionTag {};
+typedef AfxPositionTag* POSITION;
 
 // Marks message handlers in class declarations; it expands to nothing.
 #ifndef afx_msg
