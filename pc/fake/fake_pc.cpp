@@ -357,6 +357,9 @@ void reset() {
 }
 
 void add_floppy_drive(uint8_t unit, FloppyFormat capacity) {
+    if (unit >= 0x80) {
+        refuse_address("floppy unit " + std::to_string(unit) + " is a hard disk number");
+    }
     Drive d;
     d.floppy = true;
     d.capacity = capacity;
@@ -378,7 +381,11 @@ void eject_floppy(uint8_t unit) {
 }
 
 uint8_t add_hard_disk(uint16_t cylinders, uint8_t heads, uint8_t sectors, bool write_protected) {
-    const uint8_t number = static_cast<uint8_t>(0x80 + drives_of_kind(false));
+    const int next = 0x80 + drives_of_kind(false);
+    if (next > 0xFF) {
+        refuse_address("no hard disk number is left after FFh");
+    }
+    const uint8_t number = static_cast<uint8_t>(next);
     Drive d;
     d.has_disk = true;
     d.write_protected = write_protected;
@@ -446,16 +453,18 @@ void fail_free_space_query(char letter) {
 
 void add_directory(std::string_view name) {
     const auto key = normalise(name);
-    if (key) {
-        machine().directories.insert(*key);
+    if (!key || key->size() == 2) {
+        throw std::invalid_argument("fake PC: '" + std::string(name) + "' names no directory");
     }
+    machine().directories.insert(*key);
 }
 
 void put_file(std::string_view name, std::vector<uint8_t> bytes, uint8_t attributes) {
     const auto key = normalise(name);
-    if (key) {
-        machine().files[*key] = File{std::move(bytes), attributes};
+    if (!key || key->size() == 2) {
+        throw std::invalid_argument("fake PC: '" + std::string(name) + "' names no file");
     }
+    machine().files[*key] = File{std::move(bytes), attributes};
 }
 
 void put_file(std::string_view name, std::string_view text, uint8_t attributes) {

@@ -34,7 +34,7 @@ void reset();
 // ------------------------------------------------------------------------------------------
 // BIOS drives.
 
-// Adds floppy unit `unit` (0 = A:) of the given capacity, empty.
+// Adds floppy unit `unit` (0 = A:, below 80h) of the given capacity, empty.
 void add_floppy_drive(uint8_t unit, FloppyFormat capacity);
 // Puts a zero-filled disk of `format` into floppy unit `unit` (replacing any disk).
 void insert_floppy(uint8_t unit, FloppyFormat format, bool write_protected = false);
@@ -148,7 +148,9 @@ void remove_dos_drive(char letter);
 void fail_free_space_query(char letter);
 
 // Files by full DOS name ("C:\DIR\NAME.EXT"; case does not matter). Names without a drive
-// are on the current drive; all names are relative to the drive's root.
+// are on the current drive; all names are relative to the drive's root. put_file and
+// add_directory throw std::invalid_argument for a name that climbs above the root or names
+// the root itself.
 void add_directory(std::string_view name);
 void put_file(std::string_view name, std::vector<uint8_t> bytes, uint8_t attributes = 0);
 void put_file(std::string_view name, std::string_view text, uint8_t attributes = 0);

@@ -95,7 +95,30 @@ TEST_F(FakePcAccessorTest, FloppyDisksGoOnlyIntoFloppyDrives) {
     EXPECT_THROW(fake::insert_floppy(0x80, pc::FloppyFormat::f1440k), std::out_of_range);
     EXPECT_THROW(fake::eject_floppy(0x80), std::out_of_range);
     EXPECT_THROW(fake::insert_floppy(0, pc::FloppyFormat::f1440k), std::out_of_range);
+    EXPECT_THROW(fake::add_floppy_drive(0x80, pc::FloppyFormat::f1440k), std::out_of_range);
     EXPECT_EQ(fake::sector(0x80, 0, 0, 1), filled(7));  // the hard disk keeps its sectors
+}
+
+TEST_F(FakePcAccessorTest, HardDiskNumbersEndAtFFh) {
+    fake::add_floppy_drive(0, pc::FloppyFormat::f1440k);
+    for (int n = 0x80; n <= 0xFF; ++n) {
+        EXPECT_EQ(fake::add_hard_disk(1, 1, 1), n);
+    }
+    EXPECT_THROW(fake::add_hard_disk(1, 1, 1), std::out_of_range);
+    pc::Int13Regs type;
+    type.ah = 0x15;
+    type.dl = 0;
+    pc::int13(type, nullptr, 0);
+    EXPECT_EQ(type.ah, 2);  // floppy unit 0 is still a floppy drive
+}
+
+TEST_F(FakePcAccessorTest, FilesNeedANameBelowTheRoot) {
+    for (const char* name : {"C:\\..\\X", "C:\\", "C:", "..\\X"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(fake::put_file(name, "x"), std::invalid_argument);
+        EXPECT_THROW(fake::add_directory(name), std::invalid_argument);
+    }
+    EXPECT_EQ(pc::dos_open("C:\\X", pc::OpenMode::read_only), -1);
 }
 
 TEST_F(FakePcAccessorTest, AnEjectedDiskHasNoSectorsLeft) {
