@@ -1,7 +1,7 @@
 // Stand-in for the installer's uninstaller, started as "Uninst.exe -f<log path>". It asks in a
 // box titled "Confirm File Deletion"; on No it ends at once. On Yes it shows its main window
 // "Remove Programs From Your Computer" and, on its main thread, does its removal a little
-// later (/work:MS, default 2500): it reports whether its log and C:\VELDOR.SYS are still there
+// later (/work:MS, default 4000): it reports whether its log and C:\VELDOR.SYS are still there
 // at that moment, so the driver can tell that it was held still while the clean-up ran.
 // It ends when its window is closed, or after /life:MS (default 60000) at the latest.
 #include "testbed/win/standin.h"
@@ -76,7 +76,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         return 1;
     }
     ShowWindow(window, SW_SHOWNORMAL);
-    SetTimer(window, kWorkTimer, standin::option("work", 2500), NULL);
+    SetTimer(window, kWorkTimer, standin::option("work", 4000), NULL);
     SetTimer(window, kLifeTimer, standin::option("life", 60000), NULL);
 
     MSG message;
