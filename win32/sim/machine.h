@@ -34,6 +34,10 @@ enum class KeyDeletion {
 };
 void set_registry_deletion(KeyDeletion semantics);
 
+// ---- The program module -------------------------------------------------------------------
+// The path GetModuleFileNameA reports for the program module (default C:\PROGRAM.EXE).
+void set_module_file_name(const std::string& path);
+
 // ---- Drives, directories and files -----------------------------------------------------------
 // The Windows directory that GetWindowsDirectoryA reports (default C:\WINDOWS); it is created.
 void set_windows_directory(const std::string& path);

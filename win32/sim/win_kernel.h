@@ -34,6 +34,7 @@
 #define ERROR_CALL_NOT_IMPLEMENTED 120L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_INVALID_NAME 123L
+#define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_DIR_NOT_EMPTY 145L
 #define ERROR_BAD_PATHNAME 161L
@@ -259,6 +260,9 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 LONG WINAPI RegCloseKey(HKEY hKey);
 
+// ---- Modules -------------------------------------------------------------------------------
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
 // ---- Version ---------------------------------------------------------------------------------
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
@@ -404,4 +408,5 @@ DWORD WINAPI GetCurrentThreadId(VOID);
 #define RegDeleteKey RegDeleteKeyA
 #define RegDeleteValue RegDeleteValueA
 #define GetVersionEx GetVersionExA
+#define GetModuleFileName GetModuleFileNameA
 #define CreateProcess CreateProcessA
