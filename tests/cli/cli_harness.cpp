@@ -194,6 +194,11 @@ TerminalResult run_in_terminal(const std::string& program, const RunOptions& opt
             if (at == std::string::npos) {
                 break;
             }
+            struct termios now {};
+            if (steps[step].when_reading_keys &&
+                (::tcgetattr(slave, &now) != 0 || (now.c_lflag & ICANON) != 0)) {
+                break;  // looked at again after the next poll
+            }
             searched_from = at + steps[step].wait_for.size();
             if (::write(master, steps[step].type.data(), steps[step].type.size()) < 0) {
                 break;

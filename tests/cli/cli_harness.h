@@ -44,6 +44,9 @@ RunResult run_zelkard(const RunOptions& options);
 struct TerminalStep {
     std::string wait_for;
     std::string type;
+    // Also waits until the program reads single keys (line editing off), so that what is
+    // typed is never echoed by the terminal before the program has switched the echo off.
+    bool when_reading_keys = false;
 };
 
 struct TerminalResult {

@@ -63,7 +63,7 @@ TEST_F(TerminalCliTest, TheUsagePagesWaitForOneKeyBetweenThem) {
 
     options_.time_limit = std::chrono::milliseconds(10000);
     const cli::TerminalResult r =
-        cli::run_in_terminal(cli::zelkard_path(), options_, {{"Press <Enter>\r\n", "x"}});
+        cli::run_in_terminal(cli::zelkard_path(), options_, {{"Press <Enter>\r\n", "x", true}});
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.screen.find(first_page_end + "\r\nZELKARD RESCUE <CREATE [destination]> "),
