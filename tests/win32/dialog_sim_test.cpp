@@ -66,14 +66,11 @@ TEST_F(DialogSimTest, ACreationThatFailsAnswersNullAndTheNextOneWorks) {
     EXPECT_NE(create(), nullptr);
 }
 
-TEST_F(DialogSimTest, StatusTextsReachTheScreenThroughUpdateWindow) {
+TEST_F(DialogSimTest, AStatusTextReachesTheScreenAtOnce) {
     HWND dialog = create();
     ASSERT_NE(dialog, nullptr);
     UpdateWindow(dialog);
     SetDlgItemTextA(dialog, IDC_USER_TEST_STATUS, "Closing down the VELDOR programs . . . ");
-    // Nothing is painted until the window is updated.
-    EXPECT_EQ(win32sim::transcript().back(), "paint \"  Test Progress\" 1001 \"Static\"");
-    UpdateWindow(dialog);
     UpdateWindow(dialog);
     EXPECT_EQ(
         win32sim::transcript(),
@@ -81,6 +78,14 @@ TEST_F(DialogSimTest, StatusTextsReachTheScreenThroughUpdateWindow) {
                "SetWindowPos \"  Test Progress\" topmost", "paint \"  Test Progress\"",
                "paint \"  Test Progress\" 1001 \"Static\"",
                "paint \"  Test Progress\" 1001 \"Closing down the VELDOR programs . . . \""}));
+    // Hidden, the control draws nothing; shown again, it is painted with the rest.
+    ShowWindow(dialog, SW_HIDE);
+    SetDlgItemTextA(dialog, IDC_USER_TEST_STATUS, "Removing registry items . . . ");
+    EXPECT_EQ(win32sim::transcript().size(), 5u);
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    UpdateWindow(dialog);
+    EXPECT_EQ(win32sim::transcript().back(),
+              "paint \"  Test Progress\" 1001 \"Removing registry items . . . \"");
     DestroyWindow(dialog);
     EXPECT_EQ(win32sim::transcript().back(), "window \"  Test Progress\" destroyed");
 }

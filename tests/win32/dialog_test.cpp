@@ -216,3 +216,61 @@ TEST_F(DialogTest, WhenMinimisedItIsIconic) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_static_paints = 0;
+WNDPROC g_static_proc = nullptr;
+
+LRESULT CALLBACK counting_static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT)
+        ++g_static_paints;
+    return CallWindowProcA(g_static_proc, window, message, wparam, lparam);
+}
+
+TEST_F(DialogTest, AStaticControlDrawsANewTextItselfWithoutWaitingForPaint) {
+    HWND dialog = create(IDD_USER_TEST_EX);
+    ASSERT_NE(dialog, nullptr);
+    HWND status = GetDlgItem(dialog, IDC_USER_TEST_STATUS);
+    g_static_paints = 0;
+    g_static_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(status, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&counting_static_proc)));
+    ASSERT_NE(g_static_proc, nullptr);
+    UpdateWindow(dialog);
+    const int first = g_static_paints;
+    EXPECT_GE(first, 1);
+    const int dialog_paints = count_of(dialog, WM_PAINT);
+    SetDlgItemTextA(dialog, IDC_USER_TEST_STATUS, "Removing VELDOR files . . .");
+    UpdateWindow(dialog);
+    EXPECT_EQ(g_static_paints, first);
+    // Nothing else changed: the dialog itself is not painted again either.
+    EXPECT_EQ(count_of(dialog, WM_PAINT), dialog_paints);
+}
+
+TEST_F(DialogTest, WmCloseBecomesACancelCommandAndLeavesTheDialog) {
+    HWND dialog = create(IDD_USER_TEST_EX);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(SendMessageA(dialog, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(count_of(dialog, WM_COMMAND), 0);
+    user_test::pump();
+    ASSERT_EQ(count_of(dialog, WM_COMMAND), 1);
+    EXPECT_EQ(LOWORD(received()[static_cast<size_t>(first_of(dialog, WM_COMMAND))].wparam),
+              IDCANCEL);
+    EXPECT_TRUE(IsWindow(dialog));
+}
+
+TEST_F(DialogTest, AMinimisedDialogHasAnEmptyClientArea) {
+    HWND dialog = create(IDD_USER_TEST_EX);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_MINIMIZE);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right - client.left, 0);
+    EXPECT_EQ(client.bottom - client.top, 0);
+    ShowWindow(dialog, SW_RESTORE);
+    GetClientRect(dialog, &client);
+    EXPECT_GT(client.right, 0);
+}
+
+}  // namespace

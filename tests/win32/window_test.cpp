@@ -216,3 +216,27 @@ TEST(GetSystemMetrics, GivesTheIconSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PeekMessageA, PostedMessagesComeBeforePaintAndPaintStaysUntilValidated) {
+    user_test::Windows windows;
+    HWND window = windows.make("Queue");
+    UpdateWindow(window);
+    InvalidateRect(window, nullptr, TRUE);
+    PostMessageA(window, WM_USER + 7, 1, 2);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, window, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
+    EXPECT_EQ(msg.wParam, 1u);
+    EXPECT_EQ(msg.lParam, 2);
+    ASSERT_TRUE(PeekMessageA(&msg, window, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    // WM_PAINT is generated again until the window is painted.
+    ASSERT_TRUE(PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_PAINT));
+    DispatchMessageA(&msg);
+    EXPECT_FALSE(PeekMessageA(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE));
+}
+
+}  // namespace

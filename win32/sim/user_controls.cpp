@@ -66,6 +66,19 @@ void add_class(const char* name, WNDPROC proc) {
 
 }  // namespace
 
+// A static control shows a new text or icon at once, drawing it through a device context of
+// its own rather than waiting for WM_PAINT (as Wine's static control does).
+void paint_now(HWND window) {
+    Window* w = find(window);
+    if (w == nullptr || !IsWindowVisible(window))
+        return;
+    record_paint(window);
+    HDC dc = GetDC(window);
+    if (!w->title.empty())
+        TextOutA(dc, 0, 0, w->title.c_str(), static_cast<int>(w->title.size()));
+    ReleaseDC(window, dc);
+}
+
 LRESULT CALLBACK static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = find(window);
     if (w == nullptr)
@@ -74,8 +87,13 @@ LRESULT CALLBACK static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         case STM_SETICON: {
             HICON previous = w->control_icon;
             w->control_icon = reinterpret_cast<HICON>(wparam);
-            invalidate_self(w);
+            paint_now(window);
             return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_SETTEXT: {
+            LRESULT result = DefWindowProcA(window, message, wparam, lparam);
+            paint_now(window);
+            return result;
         }
         case STM_GETICON:
             return reinterpret_cast<LRESULT>(w->control_icon);

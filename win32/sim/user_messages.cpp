@@ -105,7 +105,7 @@ LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return proc(window, message, wparam, lparam);
 }
 
-void deliver_paint(HWND window) {
+void record_paint(HWND window) {
     Window* w = find(window);
     if (w == nullptr)
         return;
@@ -119,6 +119,12 @@ void deliver_paint(HWND window) {
     } else {
         win32sim::record("paint " + quote(w->title));
     }
+}
+
+void deliver_paint(HWND window) {
+    if (find(window) == nullptr)
+        return;
+    record_paint(window);
     send(window, WM_PAINT, 0, 0);
 }
 

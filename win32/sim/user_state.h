@@ -165,6 +165,8 @@ bool destroy(HWND window);
 LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Delivers WM_PAINT to a window, counting and recording it.
 void deliver_paint(HWND window);
+// Counts and records a paint that a control does by itself, without WM_PAINT.
+void record_paint(HWND window);
 // Paints every visible window of the thread that needs it, then dispatches what is queued for
 // the thread's windows (what a modal loop does while a box is open).
 void run_modal_loop_once();
