@@ -57,10 +57,12 @@ std::vector<HWND> z_order();
 bool is_topmost(HWND window);
 std::string window_title(HWND window);
 std::string window_class(HWND window);
-// Number of WM_PAINT messages delivered to the window (controls included) since its creation.
+// Number of paints of the window and its controls since its creation: WM_PAINT messages, and
+// static controls drawing a new text at once.
 int paint_count(HWND window);
 
-// GDI calls made on device contexts, one line each ("DrawIcon 92,10 icon=128", ...).
+// GDI calls made on device contexts, one line each ("DrawIcon 92,10 icon=128" with the icon's
+// resource id, "BeginPaint \"title\"", "TextOutA \"title\" 1001 0,0 \"text\"", ...).
 const std::vector<std::string>& gdi_log();
 
 // What an icon handle is: the resource it was loaded from and its first image's size.

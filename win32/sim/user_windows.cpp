@@ -469,15 +469,22 @@ std::string window_class(HWND window) {
 }
 
 int paint_count(HWND window) {
+    // The window's own paints and those of its controls, also after it is gone.
+    const user::Window* w = nullptr;
     auto& windows = user::state().windows;
     auto it = windows.find(reinterpret_cast<uintptr_t>(window));
     if (it != windows.end())
-        return it->second->paints;
+        w = it->second.get();
     for (auto& gone : user::state().gone) {
-        if (gone->handle == window)
-            return gone->paints;
+        if (w == nullptr && gone->handle == window)
+            w = gone.get();
     }
-    return 0;
+    if (w == nullptr)
+        return 0;
+    int paints = w->paints;
+    for (HWND child : w->children)
+        paints += paint_count(child);
+    return paints;
 }
 
 }  // namespace win32sim
