@@ -117,9 +117,10 @@ TEST_F(DialogSimTest, AMinimisedDialogDrawsItsIconInTheMiddle) {
     UpdateWindow(dialog);
     Lines drawn(win32sim::gdi_log().begin() + static_cast<long>(before), win32sim::gdi_log().end());
     // The client area of a minimised window is empty: (0 - 32 + 1) / 2 = -15.
-    EXPECT_EQ(drawn,
-              (Lines{"BeginPaint \"  Test Progress\"", "erase icon background \"  Test Progress\"",
-                     "DrawIcon -15,-15 icon=900", "EndPaint \"  Test Progress\""}));
+    EXPECT_EQ(
+        drawn,
+        (Lines{"BeginPaint \"  Test Progress\"", "erase icon background \"  Test Progress\"",
+               "DrawIcon \"  Test Progress\" -15,-15 icon=#900", "EndPaint \"  Test Progress\""}));
 }
 
 TEST_F(DialogSimTest, TheIconIsTheResourcesImage) {

@@ -68,9 +68,10 @@ void add_class(const char* name, WNDPROC proc) {
 
 // A static control shows a new text or icon at once, drawing it through a device context of
 // its own rather than waiting for WM_PAINT (as Wine's static control does).
+// A control still waiting for WM_PAINT shows the new text with that paint.
 void paint_now(HWND window) {
     Window* w = find(window);
-    if (w == nullptr || !IsWindowVisible(window))
+    if (w == nullptr || !IsWindowVisible(window) || w->needs_paint)
         return;
     record_paint(window);
     HDC dc = GetDC(window);

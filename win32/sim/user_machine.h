@@ -61,8 +61,9 @@ std::string window_class(HWND window);
 // static controls drawing a new text at once.
 int paint_count(HWND window);
 
-// GDI calls made on device contexts, one line each ("DrawIcon 92,10 icon=128" with the icon's
-// resource id, "BeginPaint \"title\"", "TextOutA \"title\" 1001 0,0 \"text\"", ...).
+// GDI calls made on device contexts, one line each, naming the window (its title, and the
+// control id for a control): "BeginPaint \"title\"", "DrawIcon \"title\" 92,10 icon=#128",
+// "TextOutA \"title\" 1001 0,0 \"text\"" ... (see docs/win32-sim-user.md).
 const std::vector<std::string>& gdi_log();
 
 // What an icon handle is: the resource it was loaded from and its first image's size.

@@ -77,7 +77,7 @@ std::string icon_name(HICON icon) {
     if (!icon_info(icon, &info))
         return "?";
     if (info.resource_id != 0)
-        return std::to_string(info.resource_id);
+        return "#" + std::to_string(info.resource_id);
     return info.resource_name;
 }
 
@@ -190,7 +190,8 @@ int WINAPI ReleaseDC(HWND, HDC hDC) {
 BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
     if (find_dc(hDC) == nullptr || hIcon == nullptr)
         return FALSE;
-    log("DrawIcon " + std::to_string(X) + "," + std::to_string(Y) + " icon=" + icon_name(hIcon));
+    log("DrawIcon " + dc_owner(hDC) + " " + std::to_string(X) + "," + std::to_string(Y) +
+        " icon=" + icon_name(hIcon));
     return TRUE;
 }
 
