@@ -74,6 +74,26 @@ TEST(ResFileReader, AHeaderThatLiesEndsTheReading) {
     EXPECT_TRUE(parse_res_file(nullptr, 100).empty());
 }
 
+TEST(ModuleResources, DialogsFromATruncatedFileAreMadeWholeOrNotAtAll) {
+    const size_t size = win32_user_test_res_bytes_size;
+    int made = 0;
+    for (size_t cut = 0; cut <= size; cut += 2) {
+        std::vector<unsigned char> part(win32_user_test_res_bytes, win32_user_test_res_bytes + cut);
+        win32sim::clear_module_resources();
+        win32sim::set_module_resources(part.data(), part.size());
+        for (int id : {901, 902}) {
+            HWND dialog = CreateDialogParamA(nullptr, MAKEINTRESOURCEA(id), nullptr, nullptr, 0);
+            if (dialog == nullptr)
+                continue;
+            ++made;
+            EXPECT_NE(GetDlgItem(dialog, 1001), nullptr) << cut;
+            DestroyWindow(dialog);
+        }
+    }
+    restore_module();
+    EXPECT_GT(made, 0);
+}
+
 TEST(ModuleResources, AStringDefinedTwiceComesFromTheFileAddedFirst) {
     // A second file whose block 1 has string 13 = "X"; added after the program's, it loses.
     // Record layout: sizes, type RT_STRING, name 1, then the flags; data: 16 counted strings.

@@ -211,25 +211,43 @@ struct Watcher {
         }
     }
 
-    // A call that has been open longer than the patience without a box to answer.
+    static BOOL CALLBACK collect_dialogs(HWND window, LPARAM context) {
+        if (class_of(window) == "#32770") {
+            reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+        }
+        return TRUE;
+    }
+
+    // A call that has been open longer than the patience: it is reported, and every dialog
+    // of the calling thread is asked to close, so that the test goes on.
     void report_overdue_calls() {
-        std::vector<std::string> late;
+        std::vector<Active::Call> late;
         {
             std::lock_guard<std::mutex> lock(active().mutex);
             for (auto& call : active().open_calls) {
                 if (call.started != 0 && GetTickCount64() - call.started >
                                              static_cast<ULONGLONG>(state->patience.count())) {
-                    late.push_back(call.caption);
+                    late.push_back(call);
                     call.started = 0;
                 }
             }
         }
         if (late.empty())
             return;
-        std::lock_guard<std::mutex> lock(state->mutex);
-        for (const std::string& caption : late) {
-            state->problems.push_back("box " + quoted(caption) + " still open after " +
-                                      std::to_string(state->patience.count()) + " ms");
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            for (const Active::Call& call : late) {
+                state->problems.push_back("box " + quoted(call.caption) + " still open after " +
+                                          std::to_string(state->patience.count()) + " ms");
+            }
+        }
+        for (const Active::Call& call : late) {
+            std::vector<HWND> dialogs;
+            EnumThreadWindows(call.thread, collect_dialogs, reinterpret_cast<LPARAM>(&dialogs));
+            const int answer = closing_answer(call.style);
+            for (HWND dialog : dialogs) {
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            }
         }
     }
 };
