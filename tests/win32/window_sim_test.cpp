@@ -81,6 +81,25 @@ TEST_F(WindowSimTest, APostedMessageReachesAnotherProgramOnceTimePasses) {
     EXPECT_EQ(FindWindowA(nullptr, "Tarnic"), nullptr);
 }
 
+TEST_F(WindowSimTest, ASuspendedProgramTakesAPostedMessageOnlyOnceResumed) {
+    char command[] = "C:\\VELDOR\\TARNIC.EXE";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, "C:\\",
+                               &startup, &started));
+    ASSERT_NE(agent_window_, nullptr);
+    EXPECT_EQ(SuspendThread(started.hThread), 0u);
+    EXPECT_TRUE(PostMessageA(agent_window_, WM_CLOSE, 0, 0));
+    Sleep(1000);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(ResumeThread(started.hThread), 1u);
+    Sleep(0);
+    EXPECT_EQ(messages_, std::vector<UINT>{WM_CLOSE});
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
+
 TEST_F(WindowSimTest, RaisingAndTopmostAreRecordedAndReadBackInTheZOrder) {
     win32sim::start_program(kAgent);
     HWND uninstaller = win32sim::create_top_level_window(

@@ -3,6 +3,7 @@
 // messages posted to another program's window reach it once virtual time passes.
 #include <algorithm>
 
+#include "win32/sim/machine.h"
 #include "win32/sim/sim_core.h"
 #include "win32/sim/user_state.h"
 
@@ -193,11 +194,18 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (w == nullptr)
         return FALSE;
     if (w->process_id != GetCurrentProcessId()) {
-        // Another program takes the message from its own queue once it gets to run.
-        win32sim::schedule(0, [m]() {
+        // Another program takes the message from its own queue once it gets to run: when time
+        // passes and its main thread is not suspended.
+        auto deliver = [m]() {
             if (find(m.hwnd) != nullptr)
                 DispatchMessageA(&m);
-        });
+        };
+        win32sim::Process* process = win32sim::find_process(w->process_id);
+        if (process != nullptr && process->running()) {
+            process->after(0, [deliver](win32sim::Process&) { deliver(); });
+        } else {
+            win32sim::schedule(0, deliver);
+        }
         return TRUE;
     }
     state().queue.push_back(m);
