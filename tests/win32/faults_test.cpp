@@ -182,6 +182,37 @@ TEST_F(FaultsTest, FilesHeldOrLoadedByOtherPrograms) {
               win32sim::transcript());
 }
 
+TEST_F(FaultsTest, AFileCanBeBusyForSomeAttemptsOrSomeTime) {
+    win32sim::make_file("C:\\APP\\AGENT.DLL", "x");
+    win32sim::make_file("C:\\APP\\ENGINE.DLL", "x");
+    Fault open = fault("hold/open", "C:\\APP\\AGENT.DLL", 0);
+    open.times = 2;
+    win32sim::add_fault(open);
+    Fault loaded = fault("hold/loaded", "C:\\APP\\ENGINE.DLL", 0);
+    loaded.for_ms = 2000;
+    win32sim::add_fault(loaded);
+    auto opens = [](const char* path, DWORD access) {
+        HANDLE file = CreateFileA(path, access, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return GetLastError();
+        CloseHandle(file);
+        return static_cast<DWORD>(0);
+    };
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION),
+              opens("C:\\APP\\AGENT.DLL", GENERIC_READ));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION),
+              opens("C:\\APP\\AGENT.DLL", GENERIC_READ));
+    EXPECT_EQ(0u, opens("C:\\APP\\AGENT.DLL", GENERIC_READ)) << "busy for two attempts";
+
+    EXPECT_EQ(0u, opens("C:\\APP\\ENGINE.DLL", GENERIC_READ)) << "a loaded file is readable";
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION),
+              opens("C:\\APP\\ENGINE.DLL", GENERIC_WRITE));
+    EXPECT_FALSE(DeleteFileA("C:\\APP\\ENGINE.DLL"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    Sleep(2000);
+    EXPECT_TRUE(DeleteFileA("C:\\APP\\ENGINE.DLL")) << "loaded for two seconds";
+}
+
 TEST_F(FaultsTest, FaultsNameTheirTargetsAsFullPaths) {
     win32sim::make_file("C:\\APP\\DATA.TXT", "x");
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\APP"));

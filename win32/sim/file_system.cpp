@@ -292,6 +292,24 @@ bool find_hold(const std::string& path, FileHold* how) {
     return any;
 }
 
+// Whether another program keeps the file busy: a hold, or a "hold/open" or "hold/loaded"
+// fault, which strikes once for each call that asks (so a fault with `times` or `for_ms`
+// makes a file busy for a number of attempts or for a while).
+bool held(const Node& file, FileHold* how) {
+    const std::string path = full_path(file);
+    if (find_hold(path, how))
+        return true;
+    if (fault_strikes("hold/open", path)) {
+        *how = FileHold::open;
+        return true;
+    }
+    if (fault_strikes("hold/loaded", path)) {
+        *how = FileHold::loaded;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 DWORD share_check(const Node& file, const OpenClaim& wanted) {
@@ -300,7 +318,7 @@ DWORD share_check(const Node& file, const OpenClaim& wanted) {
             return ERROR_SHARING_VIOLATION;
     }
     FileHold how;
-    if (find_hold(full_path(file), &how)) {
+    if (held(file, &how)) {
         if (how == FileHold::open && (wanted.read || wanted.write || wanted.remove))
             return ERROR_SHARING_VIOLATION;
         // A loaded image may be read by anyone, but not written.
@@ -314,7 +332,7 @@ DWORD delete_check(const Node& file) {
     if (file.attributes & FILE_ATTRIBUTE_READONLY)
         return ERROR_ACCESS_DENIED;
     FileHold how;
-    if (find_hold(full_path(file), &how)) {
+    if (held(file, &how)) {
         return how == FileHold::open ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
     }
     for (const OpenClaim* held : file.claims) {
