@@ -156,6 +156,20 @@ TEST_F(ProgramsTest, HeldFilesAreReleasedAsScriptedAndAtExit) {
               win32sim::transcript());
 }
 
+TEST_F(ProgramsTest, ATestsExitListenerGoesWithItsMachine) {
+    int calls = 0;
+    win32sim::on_process_exit([&](DWORD) { ++calls; });
+    win32sim::register_program("C:\\APP\\QUICK.EXE", win32sim::behaviour::exits_after(0));
+    win32sim::start_program("C:\\APP\\QUICK.EXE");
+    Sleep(0);
+    EXPECT_EQ(1, calls);
+    conformance::fresh_machine();
+    win32sim::register_program("C:\\APP\\QUICK.EXE", win32sim::behaviour::exits_after(0));
+    win32sim::start_program("C:\\APP\\QUICK.EXE");
+    Sleep(0);
+    EXPECT_EQ(1, calls);
+}
+
 TEST_F(ProgramsTest, TerminationEndsTheProgramAndItsScriptedWork) {
     bool worked = false;
     win32sim::register_program(

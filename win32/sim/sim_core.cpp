@@ -23,6 +23,8 @@ struct ActiveFault {
 struct Core {
     std::vector<std::function<void()>> reset_parts;
     std::vector<std::function<void(DWORD)>> exit_listeners;
+    size_t permanent_exit_listeners = 0;  // those registered before the first reset
+    bool reset_once = false;
     uint64_t clock = 0;
     uint64_t next_sequence = 0;
     std::vector<ScheduledAction> pending;
@@ -65,6 +67,11 @@ void reset() {
     c.pending.clear();
     c.events.clear();
     c.faults.clear();
+    if (!c.reset_once) {
+        c.reset_once = true;
+        c.permanent_exit_listeners = c.exit_listeners.size();
+    }
+    c.exit_listeners.resize(c.permanent_exit_listeners);
     for (auto& part : c.reset_parts)
         part();
 }
@@ -195,7 +202,9 @@ void on_process_exit(std::function<void(DWORD process_id)> listener) {
 }
 
 void notify_process_exit(DWORD process_id) {
-    for (auto& listener : core().exit_listeners)
+    // A copy, as a listener may register another.
+    const auto listeners = core().exit_listeners;
+    for (const auto& listener : listeners)
         listener(process_id);
 }
 

@@ -72,6 +72,8 @@ bool fault_strikes(const char* operation, const std::string& target);
 
 // ---- Events between parts ------------------------------------------------------------------
 // Called when a simulated process ends, so that its windows and open files go with it.
+// Listeners registered from static initialisers (the machine's parts) stay for good; those
+// registered once a machine exists (by a test) go with that machine at the next reset().
 void on_process_exit(std::function<void(DWORD process_id)> listener);
 void notify_process_exit(DWORD process_id);
 
