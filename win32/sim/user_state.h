@@ -129,6 +129,8 @@ struct State {
 };
 
 State& state();
+// The desktop window, parent of every top-level window.
+HWND desktop_window();
 
 // The living window with this handle, or nullptr.
 Window* find(HWND window);

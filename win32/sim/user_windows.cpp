@@ -1,10 +1,8 @@
-// Windows of the simulated machine: classes, creation and destruction, z-order, geometry,
-// titles, ownership, and the windows of simulated programs.
+// Windows of the simulated machine: classes, creation and destruction, showing, z-order,
+// activation, titles and ownership.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
-#include "win32/sim/machine.h"
 #include "win32/sim/sim_core.h"
 #include "win32/sim/user_state.h"
 
@@ -14,9 +12,6 @@ namespace {
 
 const uintptr_t kFirstWindow = 0x100000;
 const uintptr_t kDesktop = 0x10010;
-HWND desktop() {
-    return reinterpret_cast<HWND>(kDesktop);
-}
 
 char fold(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -30,17 +25,6 @@ bool same_text(const std::string& a, const std::string& b) {
     }
     return true;
 }
-
-LRESULT CALLBACK program_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    Window* w = find(window);
-    if (w != nullptr && w->handler) {
-        WindowHandler handler = w->handler;  // the handler may destroy its window
-        return handler(window, message, wparam, lparam);
-    }
-    return DefWindowProcA(window, message, wparam, lparam);
-}
-
-const char kProgramClass[] = "VeldorSimProgram";
 
 void reset_state() {
     State& s = state();
@@ -126,6 +110,10 @@ void copy_text(const std::string& text, LPSTR buffer, int size, int* copied) {
 }
 
 }  // namespace
+
+HWND desktop_window() {
+    return reinterpret_cast<HWND>(kDesktop);
+}
 
 State& state() {
     static State instance;
@@ -336,8 +324,8 @@ HWND create(const Creation& c) {
         create_struct.cy = c.rect.bottom - c.rect.top;
         create_struct.style = static_cast<LONG>(c.style);
         create_struct.lpszName = c.title.c_str();
-        create_struct.lpszClass = cls->name.c_str();
         create_struct.dwExStyle = c.ex_style;
+        // A copy: the procedure may register classes and so move the class table.
         const std::string class_name = cls->name;
         create_struct.lpszClass = class_name.c_str();
         LPARAM param = reinterpret_cast<LPARAM>(&create_struct);
@@ -413,80 +401,6 @@ bool destroy(HWND handle) {
 }
 
 }  // namespace user
-
-// ---- Test controls ---------------------------------------------------------------------------
-
-HWND create_top_level_window(DWORD process_id, const std::string& title, WindowHandler handler) {
-    Process* process = find_process(process_id);
-    DWORD thread = process != nullptr ? process->thread_id() : 0;
-    return create_top_level_window(process_id, thread, title, user::kProgramClass,
-                                   std::move(handler));
-}
-
-HWND create_top_level_window(DWORD process_id, DWORD thread_id, const std::string& title,
-                             const std::string& class_name, WindowHandler handler) {
-    using namespace user;
-    if (find_class(class_name) == nullptr) {
-        WindowClass cls;
-        cls.name = class_name;
-        cls.atom = state().next_atom++;
-        cls.proc = program_window_proc;
-        state().classes.push_back(cls);
-    }
-    Creation c;
-    c.class_name = class_name;
-    c.title = title;
-    c.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    c.rect = RECT{100, 100, 500, 400};
-    c.process_id = process_id;
-    c.thread_id = thread_id;
-    c.send_create = false;
-    HWND window = create(c);
-    if (Window* w = find(window)) {
-        w->handler = std::move(handler);
-        w->proc = program_window_proc;
-    }
-    return window;
-}
-
-std::vector<HWND> z_order() {
-    return user::state().z;
-}
-
-bool is_topmost(HWND window) {
-    user::Window* w = user::find(window);
-    return w != nullptr && w->topmost();
-}
-
-std::string window_title(HWND window) {
-    user::Window* w = user::find(window);
-    return w != nullptr ? w->title : std::string();
-}
-
-std::string window_class(HWND window) {
-    user::Window* w = user::find(window);
-    return w != nullptr ? w->class_name : std::string();
-}
-
-int paint_count(HWND window) {
-    // The window's own paints and those of its controls, also after it is gone.
-    const user::Window* w = nullptr;
-    auto& windows = user::state().windows;
-    auto it = windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it != windows.end())
-        w = it->second.get();
-    for (auto& gone : user::state().gone) {
-        if (w == nullptr && gone->handle == window)
-            w = gone.get();
-    }
-    if (w == nullptr)
-        return 0;
-    int paints = w->paints;
-    for (HWND child : w->children)
-        paints += paint_count(child);
-    return paints;
-}
-
 }  // namespace win32sim
 
 // ---- USER32: classes and windows -------------------------------------------------------------
@@ -569,7 +483,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 }
 
 BOOL WINAPI IsWindow(HWND hWnd) {
-    return (hWnd == reinterpret_cast<HWND>(kDesktop) || find(hWnd) != nullptr) ? TRUE : FALSE;
+    return (hWnd == desktop_window() || find(hWnd) != nullptr) ? TRUE : FALSE;
 }
 
 BOOL WINAPI IsWindowVisible(HWND hWnd) {
@@ -806,7 +720,7 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
 }
 
 HWND WINAPI GetDesktopWindow(void) {
-    return desktop();
+    return desktop_window();
 }
 
 HWND WINAPI GetParent(HWND hWnd) {
@@ -820,12 +734,12 @@ HWND WINAPI GetParent(HWND hWnd) {
 
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
     Window* w = find(hWnd);
-    if (w == nullptr && hWnd != desktop()) {
+    if (w == nullptr && hWnd != desktop_window()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     if (uCmd == GW_CHILD) {
-        if (hWnd == desktop())
+        if (hWnd == desktop_window())
             return state().z.empty() ? nullptr : state().z.front();
         return w->children.empty() ? nullptr : w->children.front();
     }
@@ -852,7 +766,7 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
 }
 
 HWND WINAPI GetTopWindow(HWND hWnd) {
-    return GetWindow(hWnd == nullptr ? desktop() : hWnd, GW_CHILD);
+    return GetWindow(hWnd == nullptr ? desktop_window() : hWnd, GW_CHILD);
 }
 
 BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
@@ -918,246 +832,4 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
     if (lpdwProcessId != nullptr)
         *lpdwProcessId = w->process_id;
     return w->thread_id;
-}
-
-BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
-    if (hWnd == desktop()) {
-        *lpRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        return TRUE;
-    }
-    Window* w = find_or_fail(hWnd);
-    if (w == nullptr || lpRect == nullptr)
-        return FALSE;
-    RECT r = w->rect;
-    if (w->child()) {
-        if (Window* parent = find(w->parent)) {
-            RECT origin = client_on_screen(*parent);
-            r.left += origin.left;
-            r.right += origin.left;
-            r.top += origin.top;
-            r.bottom += origin.top;
-        }
-    }
-    *lpRect = r;
-    return TRUE;
-}
-
-BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
-    if (hWnd == desktop())
-        return GetWindowRect(hWnd, lpRect);
-    Window* w = find_or_fail(hWnd);
-    if (w == nullptr || lpRect == nullptr)
-        return FALSE;
-    RECT client = client_on_screen(*w);
-    *lpRect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
-    return TRUE;
-}
-
-BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-    Window* w = find_or_fail(hWnd);
-    if (w == nullptr || lpPoint == nullptr)
-        return FALSE;
-    RECT client = client_on_screen(*w);
-    lpPoint->x += client.left;
-    lpPoint->y += client.top;
-    return TRUE;
-}
-
-BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-    Window* w = find_or_fail(hWnd);
-    if (w == nullptr || lpPoint == nullptr)
-        return FALSE;
-    RECT client = client_on_screen(*w);
-    lpPoint->x -= client.left;
-    lpPoint->y -= client.top;
-    return TRUE;
-}
-
-int WINAPI GetSystemMetrics(int nIndex) {
-    switch (nIndex) {
-        case SM_CXSCREEN:
-        case SM_CXFULLSCREEN:
-            return 1024;
-        case SM_CYSCREEN:
-            return 768;
-        case SM_CYFULLSCREEN:
-            return 768 - 19;
-        case SM_CXVSCROLL:
-        case SM_CYHSCROLL:
-        case SM_CYVSCROLL:
-        case SM_CXHSCROLL:
-            return 16;
-        case SM_CYCAPTION:
-        case SM_CYMENU:
-            return 19;
-        case SM_CXBORDER:
-        case SM_CYBORDER:
-            return 1;
-        case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME:
-            return 3;
-        case SM_CXFRAME:
-        case SM_CYFRAME:
-            return 4;
-        case SM_CXEDGE:
-        case SM_CYEDGE:
-            return 2;
-        case SM_CXICON:
-        case SM_CYICON:
-        case SM_CXCURSOR:
-        case SM_CYCURSOR:
-            return 32;
-        case SM_CXSMICON:
-        case SM_CYSMICON:
-            return 16;
-        case SM_CYSMCAPTION:
-            return 15;
-        case SM_CXSIZE:
-        case SM_CYSIZE:
-            return 18;
-        case SM_CXMIN:
-            return 112;
-        case SM_CYMIN:
-            return 27;
-        case SM_CXMINTRACK:
-            return 112;
-        case SM_CYMINTRACK:
-            return 27;
-        case SM_CXMINIMIZED:
-            return 160;
-        case SM_CYMINIMIZED:
-            return 24;
-        case SM_CXMAXIMIZED:
-            return 1024 + 8;
-        case SM_CYMAXIMIZED:
-            return 768 + 8;
-        case SM_MOUSEPRESENT:
-        case SM_CMONITORS:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
-BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT, PVOID pvParam, UINT) {
-    if (uiAction == SPI_GETWORKAREA && pvParam != nullptr) {
-        *static_cast<RECT*>(pvParam) =
-            RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        return TRUE;
-    }
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-}
-
-namespace {
-
-bool dialog_slot(const Window& w, int index) {
-    return w.dialog &&
-           (index == static_cast<int>(DWLP_MSGRESULT) || index == static_cast<int>(DWLP_DLGPROC) ||
-            index == static_cast<int>(DWLP_USER));
-}
-
-}  // namespace
-
-LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
-    Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
-        return 0;
-    if (dialog_slot(*w, nIndex)) {
-        if (nIndex == static_cast<int>(DWLP_MSGRESULT))
-            return w->message_result;
-        if (nIndex == static_cast<int>(DWLP_DLGPROC)) {
-            return reinterpret_cast<LONG_PTR>(w->dialog_proc);
-        }
-        return w->dialog_user;
-    }
-    switch (nIndex) {
-        case GWLP_WNDPROC:
-            return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWLP_HINSTANCE:
-            return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWLP_HWNDPARENT:
-            return reinterpret_cast<LONG_PTR>(w->parent);
-        case GWLP_ID:
-            return w->child() ? w->id : 0;
-        case GWLP_USERDATA:
-            return w->user_data;
-        case GWL_STYLE:
-            return static_cast<LONG>(w->style);
-        case GWL_EXSTYLE:
-            return static_cast<LONG>(w->ex_style);
-        default:
-            break;
-    }
-    if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG_PTR) <= w->extra.size()) {
-        LONG_PTR value = 0;
-        std::memcpy(&value, w->extra.data() + nIndex, sizeof value);
-        return value;
-    }
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-}
-
-LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
-    Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
-        return 0;
-    LONG_PTR previous = GetWindowLongPtrA(hWnd, nIndex);
-    if (dialog_slot(*w, nIndex)) {
-        if (nIndex == static_cast<int>(DWLP_MSGRESULT)) {
-            w->message_result = dwNewLong;
-        } else if (nIndex == static_cast<int>(DWLP_DLGPROC)) {
-            w->dialog_proc = reinterpret_cast<DLGPROC>(dwNewLong);
-        } else {
-            w->dialog_user = dwNewLong;
-        }
-        return previous;
-    }
-    switch (nIndex) {
-        case GWLP_WNDPROC:
-            w->proc = reinterpret_cast<WNDPROC>(dwNewLong);
-            return previous;
-        case GWLP_HINSTANCE:
-            w->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
-            return previous;
-        case GWLP_HWNDPARENT:
-            if (!w->child())
-                w->parent = reinterpret_cast<HWND>(dwNewLong);
-            return previous;
-        case GWLP_ID:
-            w->id = dwNewLong;
-            return previous;
-        case GWLP_USERDATA:
-            w->user_data = dwNewLong;
-            return previous;
-        case GWL_STYLE: {
-            // The style changes without any repaint; WS_VISIBLE shows or hides quietly.
-            DWORD topmost_free = static_cast<DWORD>(dwNewLong);
-            w->style = topmost_free;
-            return previous;
-        }
-        case GWL_EXSTYLE: {
-            // WS_EX_TOPMOST changes only through SetWindowPos.
-            DWORD keep = w->ex_style & WS_EX_TOPMOST;
-            w->ex_style =
-                (static_cast<DWORD>(dwNewLong) & ~static_cast<DWORD>(WS_EX_TOPMOST)) | keep;
-            return previous;
-        }
-        default:
-            break;
-    }
-    if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG_PTR) <= w->extra.size()) {
-        std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof dwNewLong);
-        return previous;
-    }
-    SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-}
-
-LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
-    return static_cast<LONG>(GetWindowLongPtrA(hWnd, nIndex));
-}
-
-LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
-    return static_cast<LONG>(SetWindowLongPtrA(hWnd, nIndex, dwNewLong));
 }
