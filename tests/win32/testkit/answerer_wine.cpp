@@ -285,6 +285,11 @@ MessageBoxAnswerer::~MessageBoxAnswerer() {
     watcher().reset();
     std::lock_guard<std::mutex> lock(active().mutex);
     active().state.reset();
+    // The program's import goes back to the system's MessageBoxA until the next answerer.
+    if (active().slot != nullptr && active().open_calls.empty()) {
+        write_slot(active().slot, reinterpret_cast<ULONG_PTR>(active().real));
+        active().slot = nullptr;
+    }
 }
 
 }  // namespace win32test
