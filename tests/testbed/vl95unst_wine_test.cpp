@@ -8,34 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "wine_installation.h"
+#include "testbed/win/sample_installation.h"
+#include "testbed/win/wine_installation.h"
 
 namespace {
 
 using e2e::Box;
 
-const std::string kInstallDir = "C:\\VELDOR";
+using e2e::kClsid;
+using e2e::kCompanyKey;
+using e2e::kDosStart;
+using e2e::kDosStartCleaned;
+using e2e::kInstallDir;
+using e2e::kKnownVxds;
+using e2e::kRunKey;
+
 const std::string kTestbedDir = "C:\\veldor-testbed";
 const std::string kReport = kTestbedDir + "\\report.txt";
 const std::string kProgram = kTestbedDir + "\\VL95UNST.EXE";
 const char kAppDefaults[] = "Software\\Wine\\AppDefaults\\VL95UNST.EXE";
-
-const char kKnownVxds[] = "System\\CurrentControlSet\\Control\\SessionManager\\KnownVxds";
-const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const char kClsid[] = "CLSID\\{6f81c2a7-94de-4b3c-a5f0-2e7d13c8b946}";
-const char kCompanyKey[] = "Software\\Orvane Systems, Inc.";
-
-const char kDosStart[] =
-    "@ECHO OFF\r\n"
-    "C:\\VELDOR\\MURVEX.EXE /Q\r\n"
-    "CLS\r\n"
-    "CALL CLSETUP.BAT\r\n"
-    "LOADHIGH c:\\veldor\\murvex.exe\r\n"
-    "MSCDEX /D:CD001\r\n";
-const char kDosStartCleaned[] =
-    "@ECHO OFF\r\n"
-    "CALL CLSETUP.BAT\r\n"
-    "MSCDEX /D:CD001\r\n";
 
 int answer_yes(const Box& box) {
     return box.caption == "Confirm File Deletion" ? IDYES : IDOK;
@@ -80,7 +71,7 @@ protected:
         e2e::end_programs(
             {"VL95UNST.EXE", "Uninst.exe", "TARNIC.EXE", "VELDOR32.EXE", "ZAV95.EXE"});
         RemoveEverything();
-        dos_start_ = e2e::windows_directory() + "\\DOSSTART.BAT";
+        dos_start_ = e2e::dos_start_path();
         had_dos_start_ = e2e::file_exists(dos_start_);
         saved_dos_start_ = e2e::read_file(dos_start_);
         CreateDirectoryA(kTestbedDir.c_str(), NULL);
@@ -113,22 +104,8 @@ protected:
     }
 
     void RemoveEverything() {
-        e2e::remove_tree(kInstallDir);
+        e2e::remove_installation();
         e2e::remove_tree(kTestbedDir);
-        SetFileAttributesA("C:\\VELDOR.SYS", FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA("C:\\VELDOR.SYS");
-        DeleteFileA((e2e::windows_directory() + "\\Uninst.exe").c_str());
-        e2e::delete_tree(HKEY_CURRENT_USER, "Software\\Orvane");
-        e2e::delete_tree(HKEY_CURRENT_USER, kCompanyKey);
-        e2e::delete_value(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV");
-        e2e::delete_value(HKEY_LOCAL_MACHINE, kRunKey, "ZAV95");
-        for (const char* key : {"VELDOR.DOCUMENT", "vld_auto_file", kClsid, "ZAV", ".VLD",
-                                "*\\shellex\\ContextMenuHandlers\\VeldorMenu",
-                                "Folder\\shellex\\ContextMenuHandlers\\VeldorMenu"}) {
-            e2e::delete_tree(HKEY_CLASSES_ROOT, key);
-        }
-        e2e::delete_value(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers", "");
-        e2e::delete_value(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers", "");
         e2e::delete_tree(HKEY_CURRENT_USER, kAppDefaults);
     }
 
@@ -136,52 +113,16 @@ protected:
     void RunAsWindows95() { e2e::set_string(HKEY_CURRENT_USER, kAppDefaults, "Version", "win95"); }
 
     void LayOutInstallation() {
-        const std::string dir = kInstallDir + "\\";
-        ASSERT_TRUE(CreateDirectoryA(kInstallDir.c_str(), NULL));
-        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_TARNIC).c_str(),
-                              (dir + "TARNIC.EXE").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_VELDOR32).c_str(),
-                              (dir + "VELDOR32.EXE").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_ZAV95).c_str(),
-                              (dir + "ZAV95.EXE").c_str(), FALSE));
-        ASSERT_TRUE(CopyFileA(e2e::from_host_path(TESTBED_UNINST).c_str(),
-                              (e2e::windows_directory() + "\\Uninst.exe").c_str(), FALSE));
-        for (const char* name :
-             {"PELLAM.dll", "ZAVENG.DLL", "NWCALLS.dll", "VLSHEXT.DLL", "ZAV.VXD", "MURVEX.EXE",
-              "DEISL1.ISU", "VLUNINST.EXE", "DATA\\SIGNATUR.DAT", "DATA\\OLD\\SIGNATUR.BAK"}) {
-            e2e::write_file(dir + name, std::string("VELDOR ") + name + "\r\n");
-        }
-        e2e::write_file(dir + "README.TXT", "read me\r\n", FILE_ATTRIBUTE_HIDDEN);
-        e2e::write_file("C:\\VELDOR.SYS", std::string(1024, 'Z'),
-                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
-        e2e::write_file(dos_start_, kDosStart);
-
-        e2e::set_string(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV", dir + "ZAV.VXD");
-        e2e::set_string(HKEY_LOCAL_MACHINE, kRunKey, "ZAV95", dir + "ZAV95.EXE");
-        e2e::set_string(HKEY_CURRENT_USER, "Software\\Orvane\\Tarnic", "Interval", "60");
-        e2e::set_string(HKEY_CURRENT_USER, "Software\\Orvane\\VELDOR32\\Settings", "Sound", "1");
-        e2e::set_string(HKEY_CURRENT_USER,
-                        std::string(kCompanyKey) + "\\VELDOR Professional for Windows 95",
-                        "Version", "3.0");
-        e2e::set_string(HKEY_CLASSES_ROOT, "VELDOR.DOCUMENT", "", "VELDOR Document");
-        e2e::set_string(HKEY_CLASSES_ROOT, "vld_auto_file\\shell\\open\\command", "",
-                        dir + "VELDOR32.EXE %1");
-        e2e::set_string(HKEY_CLASSES_ROOT, std::string(kClsid) + "\\InprocServer32", "",
-                        dir + "VLSHEXT.DLL");
-        e2e::make_key(HKEY_CLASSES_ROOT, "ZAV");
-        e2e::set_string(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers\\VeldorMenu", "",
-                        kClsid + 6);
-        e2e::set_string(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers\\VeldorMenu", "",
-                        kClsid + 6);
-        e2e::set_string(HKEY_CLASSES_ROOT, "*\\shellex\\ContextMenuHandlers", "", "VeldorMenu");
-        e2e::set_string(HKEY_CLASSES_ROOT, "Folder\\shellex\\ContextMenuHandlers", "",
-                        "VeldorMenu");
-        e2e::set_string(HKEY_CLASSES_ROOT, ".VLD", "", "vld_auto_file");
+        std::string failure;
+        ASSERT_TRUE(e2e::lay_out_installation(
+            {TESTBED_UNINST, TESTBED_TARNIC, TESTBED_VELDOR32, TESTBED_ZAV95}, failure))
+            << failure;
     }
 
     // Starts one of the product's programs from the installation and waits for its window.
     void StartProductProgram(const std::string& exe, const char* title) {
-        e2e::Started program = e2e::start(kInstallDir + "\\" + exe + " /linger:1500", kInstallDir);
+        e2e::Started program =
+            e2e::start(std::string(kInstallDir) + "\\" + exe + " /linger:1500", kInstallDir);
         ASSERT_NE(program.process, static_cast<HANDLE>(NULL)) << exe;
         started_.push_back(program);
         ASSERT_NE(e2e::wait_for_window(NULL, title, 10000), static_cast<HWND>(NULL)) << title;

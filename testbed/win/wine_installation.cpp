@@ -1,4 +1,4 @@
-#include "wine_installation.h"
+#include "testbed/win/wine_installation.h"
 
 #include <tlhelp32.h>
 
