@@ -3,16 +3,17 @@
 // Input: heads, cylinders and sectors per track (one byte each, reduced to small ranges), one
 // byte describing a failing track and whether the first record candidate is made valid
 // (bit 7), then the disk's bytes from cylinder 0 head 0 sector 1 on.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "bootrec/disk_search.h"
 #include "bootrec/saved_record.h"
-#include "fuzz/fuzz_pc.h"
 #include "fuzz/fuzz_records.h"
-#include "pc/pc.h"
+#include "pc/fake/fake_pc.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void scan_raw(const uint8_t* data, size_t size) {
     if (length != 0) {
         std::memcpy(copy, data, length);
     }
-    fuzz_pc::run([&] { scan_for_record(copy, length); });
+    pc::fake::run_to_exit([&] { scan_for_record(copy, length); });
     std::free(copy);
 }
 
@@ -38,24 +39,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) {
         return 0;
     }
-    fuzz_pc::reset();
+    pc::fake::reset();
     scan_raw(data + 4, size - 4);
 
-    fuzz_pc::Disk disk;
-    disk.heads = static_cast<uint8_t>(1 + data[0] % 4);
-    disk.cylinders = static_cast<uint16_t>(1 + data[1] % 4);
-    disk.sectors = static_cast<uint8_t>(1 + data[2] % 63);
-    uint8_t failure = data[3];
-    disk.failing.push_back({static_cast<uint16_t>((failure >> 2) & 3),
-                            static_cast<uint8_t>((failure >> 4) & 3), kStatuses[failure & 3]});
-    fuzz_pc::add_disk(disk);
-    std::vector<uint8_t>& bytes = fuzz_pc::disk(0x80).bytes;
+    const uint8_t heads = static_cast<uint8_t>(1 + data[0] % 4);
+    const uint16_t cylinders = static_cast<uint16_t>(1 + data[1] % 4);
+    const uint8_t sectors = static_cast<uint8_t>(1 + data[2] % 63);
+    const uint8_t failure = data[3];
+    const uint8_t drive = pc::fake::add_hard_disk(cylinders, heads, sectors);
+    if (kStatuses[failure & 3] != 0) {
+        // Every read of one track fails with that status.
+        pc::fake::script_int13(pc::fake::on(0x02)
+                                   .drive(drive)
+                                   .at((failure >> 2) & 3, (failure >> 4) & 3, -1)
+                                   .always()
+                                   .status(kStatuses[failure & 3]));
+    }
+    std::vector<uint8_t> bytes(size_t{cylinders} * heads * sectors * 512, 0);
     std::memcpy(bytes.data(), data + 4, std::min(bytes.size(), size - 4));
     if ((failure & 0x80) != 0) {
         fuzz_records::repair_first_candidate(bytes);
     }
-    fuzz_pc::run([] { find_saved_mbr(); });
+    // The disk in C/H/S order; sectors left all zeros need not be stored.
+    const std::vector<uint8_t> zeros(512, 0);
+    size_t at = 0;
+    for (uint16_t c = 0; c < cylinders; ++c) {
+        for (uint8_t h = 0; h < heads; ++h) {
+            for (uint8_t s = 1; s <= sectors; ++s, at += 512) {
+                if (std::memcmp(bytes.data() + at, zeros.data(), 512) != 0) {
+                    pc::fake::set_sector(
+                        drive, c, h, s,
+                        std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 512));
+                }
+            }
+        }
+    }
+    pc::fake::run_to_exit([] { find_saved_mbr(); });
     release_search_buffer();
-    fuzz_pc::reset();
+    pc::fake::reset();
     return 0;
 }

@@ -5,19 +5,19 @@
 #include <cstdint>
 
 #include "bootrec/commands.h"
-#include "fuzz/fuzz_pc.h"
 #include "fuzz/fuzz_records.h"
+#include "pc/fake/fake_pc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
-    fuzz_pc::reset();
-    fuzz_pc::add_disk({4, 2, 17, {}, {}});
+    pc::fake::reset();
+    pc::fake::add_hard_disk(4, 2, 17);
     std::vector<uint8_t> file = (data[0] & 1) != 0 ? fuzz_records::wrap_plain(data + 1, size - 1)
                                                    : std::vector<uint8_t>(data + 1, data + size);
-    fuzz_pc::put_file("C:\\FIX.MBR", std::move(file), (data[0] & 2) != 0 ? 0x01 : 0x00);
-    fuzz_pc::run([] { restore_from_repair_file(0x80, "FIX.MBR"); });
-    fuzz_pc::reset();
+    pc::fake::put_file("C:\\FIX.MBR", std::move(file), (data[0] & 2) != 0 ? 0x01 : 0x00);
+    pc::fake::run_to_exit([] { restore_from_repair_file(0x80, "FIX.MBR"); });
+    pc::fake::reset();
     return 0;
 }
