@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/pc/scratch_folder.h"
+
 namespace cli {
 
 struct RunResult {
@@ -62,28 +64,6 @@ TerminalResult run_in_terminal(const std::string& program, const RunOptions& opt
                                const std::vector<TerminalStep>& steps);
 
 // A scratch folder for one test, removed with everything in it afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string at(const std::string& name) const { return path_ + "/" + name; }
-    // Makes a sub-folder (and its parents); answers its path.
-    std::string folder(const std::string& name) const;
-    // Writes a file of `bytes`, created or replaced; answers its path.
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-    // Makes a zero-filled (sparse) file of `size` bytes; answers its path.
-    std::string image(const std::string& name, uint64_t size) const;
-    // The whole file, or `count` bytes from `offset`.
-    std::vector<uint8_t> read(const std::string& name) const;
-    std::vector<uint8_t> read_at(const std::string& name, uint64_t offset, size_t count) const;
-    bool exists(const std::string& name) const;
-
-private:
-    std::string path_;
-};
+using pc_tests::ScratchFolder;
 
 }  // namespace cli

@@ -29,15 +29,20 @@ public:
 
     const std::string& path() const { return path_; }
     std::string at(const std::string& name) const { return path_ + "/" + name; }
+    // Makes a sub-folder (and its parents); answers its path.
+    std::string folder(const std::string& name) const {
+        std::filesystem::create_directories(at(name));
+        return at(name);
+    }
 
-    // Writes a file of `bytes` (created or replaced).
+    // Writes a file of `bytes` (created or replaced); answers its path.
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream out(at(name), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         return at(name);
     }
-    // Makes a zero-filled (sparse) file of `size` bytes.
+    // Makes a zero-filled (sparse) file of `size` bytes; answers its path.
     std::string image(const std::string& name, uint64_t size) const {
         write(name, {});
         std::filesystem::resize_file(at(name), size);
@@ -58,6 +63,7 @@ public:
         bytes.resize(static_cast<size_t>(in.gcount()));
         return bytes;
     }
+    bool exists(const std::string& name) const { return std::filesystem::exists(at(name)); }
 
 private:
     std::string path_;
