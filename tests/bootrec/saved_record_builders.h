@@ -1,5 +1,7 @@
 // Builders of saved records and rescue data for the tests, written independently of the
-// readers under test: they follow the record layouts byte by byte.
+// readers under test: they follow the record layouts byte by byte. Self-contained (no part of
+// the core is linked, so the tests of the built program use them too); only the scramble
+// constants come from the core's header.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +53,14 @@ inline Bytes trailer_for(const uint8_t* plain, size_t n) {
             ']'};
 }
 
+// The scramble as its definition gives it: XOR with a mask that counts up from its start,
+// wrapping from its highest value to its lowest.
 inline Bytes scrambled(Bytes data) {
-    scramble_bytes(data.data(), static_cast<int32_t>(data.size()));
+    uint8_t mask = kScrambleStart;
+    for (uint8_t& b : data) {
+        b ^= mask;
+        mask = mask == kScrambleHighest ? kScrambleLowest : static_cast<uint8_t>(mask + 1);
+    }
     return data;
 }
 

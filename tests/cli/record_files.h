@@ -1,6 +1,6 @@
 // Saved records as files on the host, for the tests of the built zelkard: plain records built
-// from a sector, and rescue records read back into their entries. Self-contained (no part of
-// the core is linked); only the scramble constants come from the core's header.
+// from a sector, and rescue records read back into their entries. Built on the core tests'
+// record builders, which link no part of the core.
 #pragma once
 
 #include <cstdint>
@@ -10,48 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "bootrec/saved_record.h"
+#include "tests/bootrec/saved_record_builders.h"
 
 namespace record_files {
 
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes scramble(Bytes data) {
-    uint8_t mask = kScrambleStart;
-    for (uint8_t& b : data) {
-        b ^= mask;
-        mask = mask == kScrambleHighest ? kScrambleLowest : static_cast<uint8_t>(mask + 1);
-    }
-    return data;
-}
-
-inline uint32_t checksum(const Bytes& data) {
-    uint32_t sum = 0;
-    for (uint8_t b : data) {
-        sum = (sum << 1) | (sum >> 31);
-        sum ^= static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(b)));
-    }
-    return sum;
-}
-
-inline Bytes trailer(const Bytes& plain) {
-    uint32_t c = checksum(plain);
-    return {'[',
-            static_cast<uint8_t>(c),
-            static_cast<uint8_t>(c >> 8),
-            static_cast<uint8_t>(c >> 16),
-            static_cast<uint8_t>(c >> 24),
-            ']'};
-}
-
-inline Bytes plain_record(const Bytes& sector) {
-    Bytes r = {'M', 'B', 'R'};
-    Bytes s = scramble(sector);
-    r.insert(r.end(), s.begin(), s.end());
-    Bytes t = trailer(sector);
-    r.insert(r.end(), t.begin(), t.end());
-    return r;
-}
+using records::Bytes;
+using records::plain_record;
 
 // One entry of rescue data as read back.
 struct Entry {
@@ -72,9 +36,9 @@ inline std::vector<Entry> rescue_entries(const Bytes& record, bool& ok) {
     if (7 + length + 6 > record.size() || length % 576 != 0) {
         return entries;
     }
-    Bytes data = scramble(Bytes(record.begin() + 7, record.begin() + 7 + long(length)));
+    Bytes data = records::scrambled(Bytes(record.begin() + 7, record.begin() + 7 + long(length)));
     if (Bytes(record.begin() + 7 + long(length), record.begin() + 13 + long(length)) !=
-        trailer(data)) {
+        records::trailer_for(data.data(), data.size())) {
         return entries;
     }
     for (size_t at = 0; at < length; at += 576) {
