@@ -32,15 +32,7 @@ std::string progress(uint16_t heads, uint16_t last_cylinder, uint16_t last_head)
 
 pc::fake::Int13Script failing_track(uint16_t cylinder, uint16_t head, uint8_t status,
                                     int times = 3) {
-    pc::fake::Int13Script s{};
-    s.function = 0x02;
-    s.drive_number = 0x80;
-    s.cylinder = cylinder;
-    s.head = head;
-    s.sector = 1;
-    s.use_count = times;
-    s.ah = status;
-    return s;
+    return pc::fake::on(0x02).drive(0x80).at(cylinder, head, 1).times(times).status(status);
 }
 
 // Copies bytes onto the disk from the start of sector (cylinder, head, sector) on.
@@ -181,12 +173,7 @@ TEST_F(DiskSearchTest, AToleratedFailureBeforeTheRecordIsPassedOver) {
 
 TEST_F(DiskSearchTest, AFailedGeometryCallReadsNothing) {
     pc::fake::add_hard_disk(10, 4, 17);
-    pc::fake::Int13Script geometry{};
-    geometry.function = 0x08;
-    geometry.drive_number = 0x80;
-    geometry.use_count = -1;
-    geometry.ah = 0x01;
-    pc::fake::script_int13(geometry);
+    pc::fake::script_int13(pc::fake::on(0x08).drive(0x80).always().status(0x01));
     EXPECT_EQ(find(), 0);
     EXPECT_EQ(pc::fake::int13_count(0x02), 0);
     EXPECT_EQ(pc::fake::output(), dimensions(0, 0, 0));
@@ -217,12 +204,7 @@ TEST_F(DiskSearchTest, TheSearchStopsAtCylinder1024) {
 TEST_F(DiskSearchTest, AFailedWriteOfTheFoundRecordEndsWithStatus1) {
     pc::fake::add_hard_disk(10, 4, 17);
     put_on_disk(0, 1, 1, records::plain_record(records::master_boot_record(7, {})));
-    pc::fake::Int13Script write{};
-    write.function = 0x03;
-    write.drive_number = 0x80;
-    write.use_count = -1;
-    write.ah = 0x03;
-    pc::fake::script_int13(write);
+    pc::fake::script_int13(pc::fake::on(0x03).drive(0x80).always().status(0x03));
     EXPECT_EQ(pc::fake::run_to_exit([] { find_saved_mbr(); }), 1);
     EXPECT_NE(pc::fake::output().find("Error writing to wDrive (0x03).\n"), std::string::npos);
 }

@@ -119,12 +119,7 @@ TEST_F(RepairFileTest, NoMemoryForTheFile) {
 
 TEST_F(RepairFileTest, AFailedWriteEndsWithItsMessage) {
     pc::fake::put_file("C:\\FIX.MBR", records::plain_record(mbr_));
-    pc::fake::Int13Script write{};
-    write.function = 0x03;
-    write.drive_number = 0x80;
-    write.use_count = -1;
-    write.ah = 0x03;
-    pc::fake::script_int13(write);
+    pc::fake::script_int13(pc::fake::on(0x03).drive(0x80).always().status(0x03));
     int16_t result = -1;
     EXPECT_EQ(restore("C:\\FIX.MBR", result), 1);
     EXPECT_EQ(pc::fake::output(), "Error writing to wDrive (0x03).\n");

@@ -245,24 +245,8 @@ TEST_F(RescueFileTest, UnreadableSectorsAddNoEntries) {
     // The first disk's track cannot be read, the second disk's active boot sector neither.
     add_disk(10, kOneActive);
     add_disk(50, kOneActive);
-    pc::fake::Int13Script track{};
-    track.function = 0x02;
-    track.drive_number = 0x80;
-    track.cylinder = 0;
-    track.head = 0;
-    track.sector = 1;
-    track.use_count = -1;
-    track.ah = 0x04;
-    pc::fake::script_int13(track);
-    pc::fake::Int13Script boot{};
-    boot.function = 0x02;
-    boot.drive_number = 0x81;
-    boot.cylinder = 0;
-    boot.head = 1;
-    boot.sector = 1;
-    boot.use_count = -1;
-    boot.ah = 0x10;
-    pc::fake::script_int13(boot);
+    pc::fake::script_int13(pc::fake::on(0x02).drive(0x80).at(0, 0, 1).always().status(0x04));
+    pc::fake::script_int13(pc::fake::on(0x02).drive(0x81).at(0, 1, 1).always().status(0x10));
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     Bytes data = rescue_data_of(pc::fake::file_bytes("C:\\VELDOR.SYS"), 2048);
     EXPECT_EQ(data, records::rescue_entry(0x81, 0, pc::fake::sector(0x81, 0, 0, 1)));
