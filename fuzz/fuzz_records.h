@@ -1,46 +1,32 @@
-// Shared pieces of the fuzz targets: building valid records around fuzzed bytes, so that the
-// fuzzer also reaches what lies behind the checksum.
+// Shared pieces of the fuzz targets: building valid records around fuzzed bytes (with the
+// record builders of the core's tests), so that the fuzzer also reaches what lies behind the
+// checksum.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bootrec/saved_record.h"
+#include "tests/bootrec/saved_record_builders.h"
 
 namespace fuzz_records {
-
-inline void put_trailer(uint8_t* at, uint32_t checksum) {
-    at[0] = '[';
-    at[1] = static_cast<uint8_t>(checksum);
-    at[2] = static_cast<uint8_t>(checksum >> 8);
-    at[3] = static_cast<uint8_t>(checksum >> 16);
-    at[4] = static_cast<uint8_t>(checksum >> 24);
-    at[5] = ']';
-}
 
 // "MBRZK", L, the bytes scrambled, the trailer.
 inline std::vector<uint8_t> wrap_rescue(const uint8_t* data, size_t size) {
     if (size > 65535 - kRescueRecordOverhead) {
         size = 65535 - kRescueRecordOverhead;
     }
-    std::vector<uint8_t> record = {
-        'M', 'B', 'R', 'Z', 'K', static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)};
-    record.insert(record.end(), data, data + size);
-    record.resize(record.size() + kTrailerSize);
-    put_trailer(record.data() + 7 + size, record_checksum(record.data() + 7, int32_t(size)));
-    scramble_bytes(record.data() + 7, static_cast<int32_t>(size));
-    return record;
+    return records::rescue_record(records::Bytes(data, data + size));
 }
 
 // "MBR", 512 bytes (padded with zeros) scrambled, the trailer, then the rest of the bytes.
 inline std::vector<uint8_t> wrap_plain(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> record = {'M', 'B', 'R'};
     size_t first = size < 512 ? size : 512;
-    record.insert(record.end(), data, data + first);
-    record.resize(3 + 512 + kTrailerSize, 0);
-    put_trailer(record.data() + 515, record_checksum(record.data() + 3, 512));
-    scramble_bytes(record.data() + 3, 512);
+    records::Bytes sector(data, data + first);
+    sector.resize(512, 0);
+    records::Bytes record = records::plain_record(sector);
     record.insert(record.end(), data + first, data + size);
     return record;
 }
@@ -66,9 +52,10 @@ inline void repair_first_candidate(std::vector<uint8_t>& bytes) {
         if (offset + length + kTrailerSize > available) {
             return;
         }
-        scramble_bytes(place + offset, static_cast<int32_t>(length));
-        put_trailer(place + offset + length, record_checksum(place + offset, int32_t(length)));
-        scramble_bytes(place + offset, static_cast<int32_t>(length));
+        const records::Bytes plain =
+            records::scrambled(records::Bytes(place + offset, place + offset + length));
+        const records::Bytes trailer = records::trailer_for(plain.data(), plain.size());
+        std::memcpy(place + offset + length, trailer.data(), trailer.size());
         return;
     }
 }
