@@ -84,6 +84,57 @@ void bios_fixed_disk_type(Int13Regs& regs, uint64_t total_sectors) {
     regs.carry = false;
 }
 
+DiskShape floppy_shape(FloppyFormat format) {
+    const FloppyGeometry g = floppy_geometry(format);
+    return {g.cylinders, g.heads, g.sectors};
+}
+
+void bios_answer(Int13Regs& regs, const BiosDrive* drive, uint8_t drives_of_kind, uint8_t* buffer,
+                 size_t buffer_size) {
+    switch (regs.ah) {
+        case 0x00:
+            regs.ah = kStatusOk;
+            regs.carry = false;
+            return;
+        case 0x15:
+            if (drive == nullptr) {
+                regs.ah = kTypeNone;
+                regs.carry = false;
+            } else if (drive->floppy) {
+                regs.ah = kTypeFloppyWithChangeLine;
+                regs.carry = false;
+            } else {
+                bios_fixed_disk_type(regs, drive->shape.total_sectors());
+            }
+            return;
+        case 0x08:
+            if (drive == nullptr) {
+                bios_fail(regs, kStatusBadCommand);
+            } else if (drive->floppy) {
+                bios_parameters(regs, floppy_shape(drive->capacity));
+                regs.bl = floppy_geometry(drive->capacity).bios_type;
+            } else {
+                bios_parameters(regs, drive->shape);
+            }
+            regs.dl = drives_of_kind;
+            return;
+        case 0x02:
+        case 0x03:
+            if (drive == nullptr) {
+                bios_fail(regs, kStatusBadCommand);
+            } else if (!drive->has_disk || drive->store == nullptr) {
+                bios_fail(regs, kStatusTimeOut);
+            } else {
+                bios_transfer(regs, drive->shape, *drive->store, drive->writable, buffer,
+                              buffer_size);
+            }
+            return;
+        default:
+            bios_fail(regs, kStatusBadCommand);
+            return;
+    }
+}
+
 std::optional<FloppyFormat> floppy_format_of_label(std::string_view label) {
     for (FloppyFormat f : kFloppyFormats) {
         const std::string_view known = floppy_geometry(f).label;

@@ -1,10 +1,12 @@
-// The part of INT 13h that both PCs answer alike: the CHS addressing of functions 02h and 03h,
-// their checks against a disk's geometry and their status codes.
+// The part of INT 13h that both PCs answer alike: which functions there are, what they answer
+// for a floppy drive or a hard disk, the CHS addressing of functions 02h and 03h, their checks
+// against a disk's geometry and their status codes. Each PC only says what drives it has.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/floppy_formats.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -32,6 +34,9 @@ struct DiskShape {
 
     uint64_t total_sectors() const { return uint64_t{cylinders} * heads * sectors; }
 };
+
+// The geometry of a floppy disk of the given format.
+DiskShape floppy_shape(FloppyFormat format);
 
 // Where the sectors of a disk live; offsets are bytes from the start of the disk.
 class SectorStore {
@@ -71,5 +76,24 @@ void bios_parameters(Int13Regs& regs, const DiskShape& shape);
 
 // The answer of function 15h for a fixed disk of `total_sectors` sectors (CX:DX).
 void bios_fixed_disk_type(Int13Regs& regs, uint64_t total_sectors);
+
+// One BIOS drive as a PC has it, for bios_answer.
+struct BiosDrive {
+    bool floppy = false;
+    FloppyFormat capacity = FloppyFormat::f1440k;  // of a floppy drive
+    bool has_disk = true;                          // false: a floppy drive without a disk
+    DiskShape shape;                               // of the disk in the drive
+    bool writable = true;
+    SectorStore* store = nullptr;  // the disk's sectors, when has_disk
+};
+
+// Answers an INT 13h call for the drive that DL names (null: no drive has that number);
+// `drives_of_kind` is how many floppy drives (DL below 80h) or hard disks (from 80h) there
+// are. 00h answers 0; 15h the drive's type (0 for no drive, 2 for a floppy drive with change
+// line, 3 and the sector count for a hard disk); 08h the parameters (a floppy drive's capacity
+// and its type in BL) and the count in DL; 02h and 03h the transfer (80h for a floppy drive
+// without a disk); any other function, or a drive that is not there, 01h.
+void bios_answer(Int13Regs& regs, const BiosDrive* drive, uint8_t drives_of_kind, uint8_t* buffer,
+                 size_t buffer_size);
 
 }  // namespace pc

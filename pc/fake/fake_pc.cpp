@@ -112,11 +112,6 @@ private:
     std::map<uint64_t, std::array<uint8_t, 512>>& sectors_;
 };
 
-DiskShape shape_of(FloppyFormat f) {
-    const FloppyGeometry g = floppy_geometry(f);
-    return {g.cylinders, g.heads, g.sectors};
-}
-
 int drives_of_kind(bool floppy) {
     int n = 0;
     for (const auto& [number, d] : machine().drives) {
@@ -168,56 +163,22 @@ bool apply_script(Int13Regs& regs) {
 }
 
 void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
-    Machine& m = machine();
-    const auto found = m.drives.find(regs.dl);
-    Drive* d = found == m.drives.end() ? nullptr : &found->second;
-    switch (regs.ah) {
-        case 0x00:
-            regs.ah = kStatusOk;
-            regs.carry = false;
-            return;
-        case 0x15:
-            if (d == nullptr) {
-                regs.ah = kTypeNone;
-                regs.carry = false;
-            } else if (d->floppy) {
-                regs.ah = kTypeFloppyWithChangeLine;
-                regs.carry = false;
-            } else {
-                bios_fixed_disk_type(regs, d->shape.total_sectors());
-            }
-            return;
-        case 0x08: {
-            const bool floppy_number = regs.dl < 0x80;
-            if (d == nullptr) {
-                bios_fail(regs, kStatusBadCommand);
-                regs.dl = static_cast<uint8_t>(drives_of_kind(floppy_number));
-                return;
-            }
-            if (d->floppy) {
-                bios_parameters(regs, shape_of(d->capacity));
-                regs.bl = floppy_geometry(d->capacity).bios_type;
-            } else {
-                bios_parameters(regs, d->shape);
-            }
-            regs.dl = static_cast<uint8_t>(drives_of_kind(floppy_number));
-            return;
-        }
-        case 0x02:
-        case 0x03:
-            if (d == nullptr) {
-                bios_fail(regs, kStatusBadCommand);
-            } else if (!d->has_disk) {
-                bios_fail(regs, kStatusTimeOut);
-            } else {
-                SparseStore store(d->sectors);
-                bios_transfer(regs, d->shape, store, !d->write_protected, buffer, buffer_size);
-            }
-            return;
-        default:
-            bios_fail(regs, kStatusBadCommand);
-            return;
+    const auto found = machine().drives.find(regs.dl);
+    const uint8_t count = static_cast<uint8_t>(drives_of_kind(regs.dl < 0x80));
+    if (found == machine().drives.end()) {
+        bios_answer(regs, nullptr, count, buffer, buffer_size);
+        return;
     }
+    Drive& d = found->second;
+    SparseStore store(d.sectors);
+    BiosDrive drive;
+    drive.floppy = d.floppy;
+    drive.capacity = d.capacity;
+    drive.has_disk = d.has_disk;
+    drive.shape = d.shape;
+    drive.writable = !d.write_protected;
+    drive.store = &store;
+    bios_answer(regs, &drive, count, buffer, buffer_size);
 }
 
 // A test that names a drive it never added, or a sector its disk does not have, is wrong:
@@ -370,7 +331,7 @@ void insert_floppy(uint8_t unit, FloppyFormat format, bool write_protected) {
     Drive& d = floppy_drive_at(unit);
     d.has_disk = true;
     d.write_protected = write_protected;
-    d.shape = shape_of(format);
+    d.shape = floppy_shape(format);
     d.sectors.clear();
 }
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "pc/host/host_machine.h"
 #include "pc/pc.h"
@@ -76,79 +77,30 @@ const HostDisk* hard_disk_at(uint8_t drive) {
     return &disks[drive - 0x80];
 }
 
-DiskShape shape_of(FloppyFormat format) {
-    const FloppyGeometry g = floppy_geometry(format);
-    return {g.cylinders, g.heads, g.sectors};
-}
-
-void drive_type(Int13Regs& regs) {
-    if (floppy_at(regs.dl) != nullptr) {
-        regs.ah = kTypeFloppyWithChangeLine;
-        regs.carry = false;
-    } else if (const HostDisk* disk = hard_disk_at(regs.dl)) {
-        bios_fixed_disk_type(regs, disk->shape.total_sectors());
-    } else {
-        regs.ah = kTypeNone;
-        regs.carry = false;
-    }
-}
-
-void drive_parameters(Int13Regs& regs) {
-    const bool floppy_number = regs.dl < 0x80;
-    const uint8_t count = static_cast<uint8_t>(
-        floppy_number ? floppy_count() : static_cast<int>(host::machine().hard_disks.size()));
-    if (const FloppyUnit* f = floppy_at(regs.dl)) {
-        bios_parameters(regs, shape_of(f->capacity));
-        regs.bl = floppy_geometry(f->capacity).bios_type;
-    } else if (const HostDisk* disk = hard_disk_at(regs.dl)) {
-        bios_parameters(regs, disk->shape);
-    } else {
-        bios_fail(regs, kStatusBadCommand);
-    }
-    regs.dl = count;
-}
-
-void transfer(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
-    const HostDisk* disk = nullptr;
-    if (const FloppyUnit* f = floppy_at(regs.dl)) {
-        if (!f->disk) {
-            bios_fail(regs, kStatusTimeOut);
-            return;
-        }
-        disk = &*f->disk;
-    } else {
-        disk = hard_disk_at(regs.dl);
-    }
-    if (disk == nullptr) {
-        bios_fail(regs, kStatusBadCommand);
-        return;
-    }
-    FileStore store(disk->fd);
-    bios_transfer(regs, disk->shape, store, disk->writable, buffer, buffer_size);
-}
-
 }  // namespace
 
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
-    switch (regs.ah) {
-        case 0x00:
-            regs.ah = kStatusOk;
-            regs.carry = false;
-            break;
-        case 0x02:
-        case 0x03:
-            transfer(regs, buffer, buffer_size);
-            break;
-        case 0x08:
-            drive_parameters(regs);
-            break;
-        case 0x15:
-            drive_type(regs);
-            break;
-        default:
-            bios_fail(regs, kStatusBadCommand);
-            break;
+    const bool floppy_number = regs.dl < 0x80;
+    const uint8_t count = static_cast<uint8_t>(
+        floppy_number ? floppy_count() : static_cast<int>(host::machine().hard_disks.size()));
+    BiosDrive drive;
+    const HostDisk* disk = nullptr;
+    if (const FloppyUnit* f = floppy_at(regs.dl)) {
+        drive.floppy = true;
+        drive.capacity = f->capacity;
+        drive.has_disk = f->disk.has_value();
+        disk = f->disk ? &*f->disk : nullptr;
+    } else if ((disk = hard_disk_at(regs.dl)) == nullptr) {
+        bios_answer(regs, nullptr, count, buffer, buffer_size);
+        return;
     }
+    std::optional<FileStore> store;
+    if (disk != nullptr) {
+        drive.shape = disk->shape;
+        drive.writable = disk->writable;
+        drive.store = &store.emplace(disk->fd);
+    }
+    bios_answer(regs, &drive, count, buffer, buffer_size);
 }
 
 }  // namespace pc
