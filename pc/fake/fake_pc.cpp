@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "pc/bios_disk.h"
+#include "pc/console_word.h"
 
 namespace pc::fake {
 namespace {
@@ -687,34 +688,13 @@ int console_read_key() {
 
 int console_read_word(char* buffer, size_t size) {
     fake::Machine& m = machine();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (m.input_position < m.input.size() && blank(m.input[m.input_position])) {
-        ++m.input_position;
-    }
-    if (m.input_position >= m.input.size()) {
-        if (size > 0) {
-            buffer[0] = '\0';
-        }
-        return -1;
-    }
-    size_t length = 0;
-    while (m.input_position < m.input.size() && !blank(m.input[m.input_position])) {
-        if (length + 1 < size) {
-            buffer[length] = m.input[m.input_position];
-        }
-        ++length;
-        ++m.input_position;
-    }
-    if (size > 0) {
-        buffer[length + 1 < size ? length : size - 1] = '\0';
-    }
-    if (m.input_position < m.input.size() && m.input[m.input_position] == '\r') {
-        ++m.input_position;
-    }
-    if (m.input_position < m.input.size() && m.input[m.input_position] == '\n') {
-        ++m.input_position;
-    }
-    return static_cast<int>(length);
+    auto next = [&m]() {
+        return m.input_position < m.input.size()
+                   ? static_cast<unsigned char>(m.input[m.input_position++])
+                   : -1;
+    };
+    auto put_back = [&m](int) { --m.input_position; };
+    return read_word(buffer, size, next, put_back);
 }
 
 void* memory_obtain(size_t size) {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "pc/host/host_machine.h"
+#include "pc/console_word.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -147,37 +148,7 @@ int console_read_key() {
 
 int console_read_word(char* buffer, size_t size) {
     host::flush_console();
-    auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    int c = host::read_byte();
-    while (c >= 0 && blank(c)) {
-        c = host::read_byte();
-    }
-    if (size > 0) {
-        buffer[0] = '\0';
-    }
-    if (c < 0) {
-        return -1;
-    }
-    size_t length = 0;
-    while (c >= 0 && !blank(c)) {
-        if (length + 1 < size) {
-            buffer[length] = static_cast<char>(c);
-        }
-        ++length;
-        c = host::read_byte();
-    }
-    if (size > 0) {
-        buffer[length + 1 < size ? length : size - 1] = '\0';
-    }
-    if (c == '\r') {
-        const int next = host::read_byte();
-        if (next >= 0 && next != '\n') {
-            host::push_back(next);
-        }
-    } else if (c == ' ' || c == '\t') {
-        host::push_back(c);
-    }
-    return static_cast<int>(length > INT32_MAX ? INT32_MAX : length);
+    return read_word(buffer, size, host::read_byte, host::push_back);
 }
 
 void* memory_obtain(size_t size) {
