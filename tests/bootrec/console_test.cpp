@@ -13,10 +13,7 @@ namespace {
 namespace fake = pc::fake;
 using ConsoleTest = fake::FakePcTest;
 
-const std::string kHints =
-    "If you are saving the first track of your hard drive, save it to A: \n\n"
-    "If you are saving the first track of your floppy, save it to C: \n\n"
-    "Please enter the directory path and name of the rescue file: ";
+const std::string kHints = zelkard_texts::kNamePrompt;
 
 TEST_F(ConsoleTest, YesNoAnswers) {
     struct Case {

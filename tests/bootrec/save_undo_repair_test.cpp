@@ -10,6 +10,7 @@
 #include "bootrec/run_state.h"
 #include "bootrec/standard_boot_records.h"
 #include "pc/fake/fake_pc_fixture.h"
+#include "tests/bootrec/zelkard_texts.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ using Bytes = std::vector<uint8_t>;
 using pc::FloppyFormat;
 using testing::HasSubstr;
 
-const std::string kNamePrompt =
-    "If you are saving the first track of your hard drive, save it to A: \n\n"
-    "If you are saving the first track of your floppy, save it to C: \n\n"
-    "Please enter the directory path and name of the rescue file: ";
+const std::string kNamePrompt = zelkard_texts::kNamePrompt;
 
 // Fills the first track of `drive` (`sectors` sectors) and the sector behind it (head 1) with
 // bytes that differ from sector to sector.

@@ -32,4 +32,10 @@ constexpr const char* kUsageSecondPage =
     "\n"
     "\n";
 
+// The question for the name of the file that SAVE writes.
+constexpr const char* kNamePrompt =
+    "If you are saving the first track of your hard drive, save it to A: \n\n"
+    "If you are saving the first track of your floppy, save it to C: \n\n"
+    "Please enter the directory path and name of the rescue file: ";
+
 }  // namespace zelkard_texts

@@ -23,10 +23,7 @@ constexpr uint64_t kHardDiskSize = 10ull << 20;  // 20 cylinders, 16 heads, 63 s
 constexpr size_t kFloppySize = 1474560;
 constexpr size_t kClusterOfC = 2048;
 
-const std::string kNamePrompt =
-    "If you are saving the first track of your hard drive, save it to A: \n\n"
-    "If you are saving the first track of your floppy, save it to C: \n\n"
-    "Please enter the directory path and name of the rescue file: ";
+const std::string kNamePrompt = zelkard_texts::kNamePrompt;
 
 Bytes pattern(size_t count, uint8_t seed) {
     Bytes v(count);

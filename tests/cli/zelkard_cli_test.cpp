@@ -84,11 +84,9 @@ TEST_F(ZelkardCliTest, NoFloppyDriveAtAllIsNotValid) {
 
 TEST_F(ZelkardCliTest, SaveOfTheHardDiskAnnouncesItselfAndWritesTheTrack) {
     const RunResult r = run({"SAVE", "C:"}, "a:\\track.sav\n");
-    const std::string announced =
-        std::string(kBanner) + "Performing SAVE of the physical hard drive 1.\n\n" +
-        "If you are saving the first track of your hard drive, save it to A: \n\n"
-        "If you are saving the first track of your floppy, save it to C: \n\n"
-        "Please enter the directory path and name of the rescue file: ";
+    const std::string announced = std::string(kBanner) +
+                                  "Performing SAVE of the physical hard drive 1.\n\n" +
+                                  zelkard_texts::kNamePrompt;
     EXPECT_EQ(r.out.substr(0, announced.size()), announced);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -99,12 +97,9 @@ TEST_F(ZelkardCliTest, SaveOfTheHardDiskAnnouncesItselfAndWritesTheTrack) {
 
 TEST_F(ZelkardCliTest, EndOfInputAtTheNamePromptWritesNothing) {
     const RunResult r = run({"SAVE", "1"});
-    const std::string expected =
-        std::string(kBanner) + "Performing SAVE of the physical hard drive 1.\n\n" +
-        "If you are saving the first track of your hard drive, save it to A: \n\n"
-        "If you are saving the first track of your floppy, save it to C: \n\n"
-        "Please enter the directory path and name of the rescue file: " +
-        "\nNo answer: the input has ended.\n";
+    const std::string expected = std::string(kBanner) +
+                                 "Performing SAVE of the physical hard drive 1.\n\n" +
+                                 zelkard_texts::kNamePrompt + "\nNo answer: the input has ended.\n";
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::filesystem::is_empty(scratch_.at("a")));
