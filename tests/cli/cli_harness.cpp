@@ -54,6 +54,15 @@ void close_quietly(int& fd) {
     ::_exit(127);
 }
 
+// The exit status or the ending signal of a child, from its waitpid status.
+void take_end(int wait_status, int& exit_status, int& ending_signal) {
+    if (WIFEXITED(wait_status)) {
+        exit_status = WEXITSTATUS(wait_status);
+    } else if (WIFSIGNALED(wait_status)) {
+        ending_signal = WTERMSIG(wait_status);
+    }
+}
+
 }  // namespace
 
 std::string zelkard_path() {
@@ -143,11 +152,7 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
+    take_end(status, result.status, result.signal);
     return result;
 }
 
@@ -222,11 +227,7 @@ TerminalResult run_in_terminal(const std::string& program, const RunOptions& opt
         ::tcgetattr(slave, &after) == 0 && (after.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
     ::close(master);
     ::close(slave);
-    if (WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
+    take_end(status, result.status, result.signal);
     return result;
 }
 
