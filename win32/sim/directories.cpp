@@ -46,13 +46,7 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
 BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "RemoveDirectoryA " + quoted(name);
-    auto finish = [&](DWORD error) {
-        record_call(line, error == 0, error);
-        if (error)
-            return fail(error);
-        set_last_error(NO_ERROR);
-        return TRUE;
-    };
+    auto finish = [&](DWORD error) { return finish_call(line, error, true); };
     if (DWORD error = check_fault("RemoveDirectoryA", target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
@@ -84,10 +78,7 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "SetCurrentDirectoryA " + quoted(name);
-    auto finish = [&](DWORD error) {
-        record_call(line, error == 0, error);
-        return error ? fail(error) : TRUE;
-    };
+    auto finish = [&](DWORD error) { return finish_call(line, error); };
     if (DWORD error = check_fault("SetCurrentDirectoryA", target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);

@@ -270,13 +270,7 @@ BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "DeleteFileA " + quoted(name);
-    auto finish = [&](DWORD error) {
-        record_call(line, error == 0, error);
-        if (error)
-            return fail(error);
-        set_last_error(NO_ERROR);
-        return TRUE;
-    };
+    auto finish = [&](DWORD error) { return finish_call(line, error, true); };
     if (DWORD error = check_fault("DeleteFileA", target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
@@ -378,10 +372,7 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "SetFileAttributesA " + quoted(name) + " " + hex(dwFileAttributes);
-    auto finish = [&](DWORD error) {
-        record_call(line, error == 0, error);
-        return error ? fail(error) : TRUE;
-    };
+    auto finish = [&](DWORD error) { return finish_call(line, error); };
     if (DWORD error = check_fault("SetFileAttributesA", target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);

@@ -85,6 +85,15 @@ void record_call(const std::string& line, bool succeeded, DWORD error) {
     record(succeeded ? line : line + " error=" + std::to_string(error));
 }
 
+BOOL finish_call(const std::string& line, DWORD error, bool clears_last_error) {
+    record_call(line, error == 0, error);
+    if (error)
+        return fail(error);
+    if (clears_last_error)
+        set_last_error(NO_ERROR);
+    return TRUE;
+}
+
 std::string text_or_empty(LPCSTR text) {
     return text ? std::string(text) : std::string();
 }

@@ -27,6 +27,9 @@ bool name_less(const std::string& a, const std::string& b);
 std::string quoted(const std::string& text);
 // Records a transcript line for a call: the line, and " error=N" when it failed.
 void record_call(const std::string& line, bool succeeded, DWORD error);
+// Ends a recorded call: records the line with `error` (0 for success) and answers TRUE, or
+// FALSE with the last error set. `clears_last_error` also sets NO_ERROR on success.
+BOOL finish_call(const std::string& line, DWORD error, bool clears_last_error = false);
 // A caller's string argument, which may be NULL.
 std::string text_or_empty(LPCSTR text);
 
