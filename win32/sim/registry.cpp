@@ -65,25 +65,45 @@ LONG copy_data(const reg::Value& value, LPDWORD lpType, LPBYTE lpData, LPDWORD l
     return ERROR_SUCCESS;
 }
 
+// The key that RegOpenKeyExA or RegCreateKeyExA names: its usable base, the sub-key's names
+// and the path that faults are matched against.
+struct NamedKey {
+    reg::Opened base;
+    std::vector<std::string> names;
+    std::string target;
+};
+
+// Clears *result and takes the call's key apart, checking the fault for `operation`;
+// ERROR_SUCCESS or the error to answer.
+LONG name_key(const char* operation, HKEY hKey, LPCSTR lpSubKey, PHKEY result, NamedKey& out) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (LONG error = usable(hKey, 0, out.base))
+        return error;
+    if (LONG error = static_cast<LONG>(reg::split(text_or_empty(lpSubKey), out.names)))
+        return error;
+    out.target = joined(*out.base.key, out.names);
+    return static_cast<LONG>(check_fault(operation, out.target));
+}
+
+// A handle asked for more than reading meets the "RegOpenKeyExA/write" fault as well.
+LONG check_write_fault(REGSAM samDesired, const std::string& target) {
+    if ((samDesired & ~kReadOnlyRights) == 0)
+        return ERROR_SUCCESS;
+    return static_cast<LONG>(check_fault("RegOpenKeyExA/write", target));
+}
+
 }  // namespace
 
 LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    reg::Opened base;
-    if (LONG error = usable(hKey, 0, base))
+    NamedKey named;
+    if (LONG error = name_key("RegOpenKeyExA", hKey, lpSubKey, phkResult, named))
         return error;
-    std::vector<std::string> names;
-    if (LONG error = static_cast<LONG>(reg::split(text_or_empty(lpSubKey), names)))
+    if (LONG error = check_write_fault(samDesired, named.target))
         return error;
-    const std::string target = joined(*base.key, names);
-    if (DWORD error = check_fault("RegOpenKeyExA", target))
-        return static_cast<LONG>(error);
-    if ((samDesired & ~kReadOnlyRights) != 0) {
-        if (DWORD error = check_fault("RegOpenKeyExA/write", target))
-            return static_cast<LONG>(error);
-    }
+    const reg::Opened& base = named.base;
+    const std::vector<std::string>& names = named.names;
     if (names.empty() && base.predefined) {
         *phkResult = hKey;
         return ERROR_SUCCESS;
@@ -98,25 +118,16 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, 
 
 LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
                             LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    reg::Opened base;
-    if (LONG error = usable(hKey, 0, base))
+    NamedKey named;
+    if (LONG error = name_key("RegCreateKeyExA", hKey, lpSubKey, phkResult, named))
         return error;
-    std::vector<std::string> names;
-    if (LONG error = static_cast<LONG>(reg::split(text_or_empty(lpSubKey), names)))
-        return error;
-    const std::string target = joined(*base.key, names);
-    if (DWORD error = check_fault("RegCreateKeyExA", target))
-        return static_cast<LONG>(error);
+    const reg::Opened& base = named.base;
+    const std::vector<std::string>& names = named.names;
     size_t reached = 0;
     std::shared_ptr<reg::Key> key = walk(base.key, names, reached);
     if (reached == names.size()) {
-        if ((samDesired & ~kReadOnlyRights) != 0) {
-            if (DWORD error = check_fault("RegOpenKeyExA/write", target))
-                return static_cast<LONG>(error);
-        }
+        if (LONG error = check_write_fault(samDesired, named.target))
+            return error;
         if (lpdwDisposition)
             *lpdwDisposition = REG_OPENED_EXISTING_KEY;
     } else {
