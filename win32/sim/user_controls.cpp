@@ -48,6 +48,7 @@ bool common_control_message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     }
 }
 
+// A control that keeps a text and nothing more; the other controls end in it.
 LRESULT CALLBACK plain_control_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     LRESULT result = 0;
     if (common_control_message(window, message, wparam, lparam, &result))
@@ -103,10 +104,7 @@ LRESULT CALLBACK static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         default:
             break;
     }
-    LRESULT result = 0;
-    if (common_control_message(window, message, wparam, lparam, &result))
-        return result;
-    return DefWindowProcA(window, message, wparam, lparam);
+    return plain_control_proc(window, message, wparam, lparam);
 }
 
 LRESULT CALLBACK button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -139,10 +137,7 @@ LRESULT CALLBACK button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         default:
             break;
     }
-    LRESULT result = 0;
-    if (common_control_message(window, message, wparam, lparam, &result))
-        return result;
-    return DefWindowProcA(window, message, wparam, lparam);
+    return plain_control_proc(window, message, wparam, lparam);
 }
 
 void register_built_in_classes() {
