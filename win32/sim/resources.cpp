@@ -343,21 +343,30 @@ bool pick_icon_image(const Resource& group, GroupIconEntry* picked) {
     return any;
 }
 
-HICON system_icon(WORD id) {
+// Loading the same icon again gives the same shared handle: the one made for `key` the first
+// time, described by `describe()`.
+template <class Describe>
+HICON shared_icon(const std::pair<const Resource*, int>& key, Describe describe) {
     auto& m = win32sim::res::modules();
-    auto key = std::make_pair(static_cast<const Resource*>(nullptr), static_cast<int>(id));
     auto it = m.icons.find(key);
     if (it != m.icons.end())
         return it->second;
     HICON icon = reinterpret_cast<HICON>(m.next_icon);
     m.next_icon += 4;
     m.icons[key] = icon;
-    win32sim::IconInfo info;
-    info.width = GetSystemMetrics(SM_CXICON);
-    info.height = GetSystemMetrics(SM_CYICON);
-    info.resource_name = "system " + std::to_string(id);
-    m.icon_infos[icon] = info;
+    m.icon_infos[icon] = describe();
     return icon;
+}
+
+HICON system_icon(WORD id) {
+    auto key = std::make_pair(static_cast<const Resource*>(nullptr), static_cast<int>(id));
+    return shared_icon(key, [id] {
+        win32sim::IconInfo info;
+        info.width = GetSystemMetrics(SM_CXICON);
+        info.height = GetSystemMetrics(SM_CYICON);
+        info.resource_name = "system " + std::to_string(id);
+        return info;
+    });
 }
 
 }  // namespace
@@ -386,26 +395,18 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    // Loading the same icon again gives the same shared handle.
-    auto& m = win32sim::res::modules();
-    auto key = std::make_pair(group, 0);
-    auto it = m.icons.find(key);
-    if (it != m.icons.end())
-        return it->second;
-    HICON icon = reinterpret_cast<HICON>(m.next_icon);
-    m.next_icon += 4;
-    m.icons[key] = icon;
-    win32sim::IconInfo info;
-    info.resource_id = group->name.is_ordinal ? group->name.ordinal : 0;
-    if (!group->name.is_ordinal) {
-        info.resource_name =
-            win32sim::res::to_code_page(group->name.name.data(), group->name.name.size());
-    }
-    info.width = entry.width;
-    info.height = entry.height;
-    info.colors = entry.colors;
-    m.icon_infos[icon] = info;
-    return icon;
+    return shared_icon(std::make_pair(group, 0), [group, &entry] {
+        win32sim::IconInfo info;
+        info.resource_id = group->name.is_ordinal ? group->name.ordinal : 0;
+        if (!group->name.is_ordinal) {
+            info.resource_name =
+                win32sim::res::to_code_page(group->name.name.data(), group->name.name.size());
+        }
+        info.width = entry.width;
+        info.height = entry.height;
+        info.colors = entry.colors;
+        return info;
+    });
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE, LPCSTR lpCursorName) {
