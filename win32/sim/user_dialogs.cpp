@@ -292,14 +292,9 @@ HWND create_dialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLG
 }
 
 bool returns_result_directly(UINT message) {
+    if (is_control_colour_message(message))
+        return true;
     switch (message) {
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
         case WM_COMPAREITEM:
         case WM_VKEYTOITEM:
         case WM_CHARTOITEM:

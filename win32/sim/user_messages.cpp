@@ -96,6 +96,10 @@ bool take_message(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
 
 }  // namespace
 
+bool is_control_colour_message(UINT message) {
+    return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+}
+
 LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = find(window);
     if (w == nullptr)
@@ -297,15 +301,9 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         default:
+            if (is_control_colour_message(Msg))
+                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
             return 0;
     }
 }

@@ -163,6 +163,9 @@ HWND create(const Creation& creation);
 // Destroys a window as DestroyWindow does.
 bool destroy(HWND window);
 
+// The WM_CTLCOLOR* messages, with which a control asks its parent for a brush.
+bool is_control_colour_message(UINT message);
+
 // Calls the window's procedure.
 LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Delivers WM_PAINT to a window, counting and recording it.
