@@ -11,12 +11,11 @@
 #include "setuputil/CTextFile.h"
 #include "support/TestMachine.h"
 #include "tests/win32/testkit/message_box_answerer.h"
+#include "support/Readback.h"
 
 namespace {
 
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
+using setuputil_test::Str;
 
 class CErrorInfoTest : public testing::Test {
 protected:

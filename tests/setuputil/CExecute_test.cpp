@@ -7,14 +7,14 @@
 #include "setuputil/CExecute.h"
 #include "support/TestMachine.h"
 #include "support/TestProgram.h"
+#include "support/Readback.h"
 
 namespace {
 
-using setuputil_test::ScratchFolder;
+using setuputil_test::ExpectRecord;
+using setuputil_test::Str;
 
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
+using setuputil_test::ScratchFolder;
 
 // Polls for a condition, 50 ms at a time, for at most 10 seconds.
 template <class Condition>
@@ -45,14 +45,6 @@ protected:
         std::string bytes;
         setuputil_test::ReadFileBytes(report, bytes);
         return bytes;
-    }
-
-    static void ExpectRecord(CExecute& execute, int code, const std::string& arg) {
-        int recorded = -1;
-        CString recordedArg;
-        execute.m_errorInfo.TakeError(recorded, recordedArg);
-        EXPECT_EQ(recorded, code);
-        EXPECT_EQ(Str(recordedArg), arg);
     }
 
     ScratchFolder folder{"CExecute"};

@@ -9,27 +9,17 @@
 #include "setuputil/CFileManagement.h"
 #include "support/TestMachine.h"
 #include "tests/win32/testkit/message_box_answerer.h"
+#include "support/Readback.h"
 
 namespace {
+
+using setuputil_test::ExpectRecord;
+using setuputil_test::Items;
+using setuputil_test::Str;
 
 using setuputil_test::ScratchFolder;
 
 constexpr char kPromptTitle[] = "File Management Prompt Error!";
-
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
-
-std::vector<std::string> Items(CStringListEx& list) {
-    std::vector<std::string> items;
-    list.ResetCursor();
-    while (!list.IsAtEnd()) {
-        CString item;
-        list.GetNext(item);
-        items.push_back(Str(item));
-    }
-    return items;
-}
 
 // The names FindFirstFileA/FindNextFileA give for a pattern, in their order.
 std::vector<std::string> SystemOrder(const std::string& pattern, bool directories) {
@@ -76,15 +66,6 @@ private:
 class CFileManagementTest : public testing::Test {
 protected:
     void SetUp() override { setuputil_test::StartMachine(); }
-
-    template <class Files>
-    void ExpectRecord(Files& files, int code, const std::string& arg) {
-        int recorded = -1;
-        CString recordedArg;
-        files.m_errorInfo.TakeError(recorded, recordedArg);
-        EXPECT_EQ(recorded, code);
-        EXPECT_EQ(Str(recordedArg), arg);
-    }
 
     static CStringEx Ex(const std::string& text) { return CStringEx(text.c_str()); }
 };

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "setuputil/CStringEx.h"
+#include "support/Readback.h"
 
 namespace {
 
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
+using setuputil_test::Str;
 
 TEST(CStringEx, TextIsTrimmedOnConstructionAndAssignment) {
     EXPECT_EQ(Str(CStringEx(" \t a b \r\n\v\f")), "a b");

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "setuputil/CStringListEx.h"
+#include "support/Readback.h"
 
 namespace {
 
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
+using setuputil_test::Items;
+using setuputil_test::Str;
 
 void Fill(CStringListEx& list, const std::vector<const char*>& lines) {
     for (const char* line : lines) {
@@ -175,14 +175,7 @@ TEST(CStringListEx, FindAfterRemoveCurrentGoesOnWithTheFollowingElement) {
         ++removed;
     }
     EXPECT_EQ(removed, 3);
-    std::vector<std::string> rest;
-    list.ResetCursor();
-    while (!list.IsAtEnd()) {
-        CString element;
-        list.GetNext(element);
-        rest.push_back(Str(element));
-    }
-    EXPECT_EQ(rest, (std::vector<std::string>{"keep", "keep too"}));
+    EXPECT_EQ(Items(list), (std::vector<std::string>{"keep", "keep too"}));
 }
 
 TEST(CStringListEx, ErrorsGoIntoTheListsOwnRecordUnderItsTitle) {

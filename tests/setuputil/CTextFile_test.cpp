@@ -6,14 +6,14 @@
 
 #include "setuputil/CTextFile.h"
 #include "support/TestMachine.h"
+#include "support/Readback.h"
 
 namespace {
 
-using setuputil_test::ScratchFolder;
+using setuputil_test::ExpectRecord;
+using setuputil_test::Str;
 
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
+using setuputil_test::ScratchFolder;
 
 std::string Bytes(const std::string& path) {
     std::string bytes;
@@ -24,14 +24,6 @@ std::string Bytes(const std::string& path) {
 class CTextFileTest : public testing::Test {
 protected:
     void SetUp() override { setuputil_test::StartMachine(); }
-
-    void ExpectRecord(CTextFile& file, int code, const std::string& arg) {
-        int recorded = -1;
-        CString recordedArg;
-        file.m_errorInfo.TakeError(recorded, recordedArg);
-        EXPECT_EQ(recorded, code);
-        EXPECT_EQ(Str(recordedArg), arg);
-    }
 
     // Opens the file, removes every line that contains `item` and closes it.
     static BOOL RemoveLines(const std::string& path, const char* item) {

@@ -8,38 +8,19 @@
 #include "setuputil/CFileManagement.h"
 #include "win32/sim/machine.h"
 #include "win32/sim/user_machine.h"
+#include "support/Readback.h"
 
 namespace {
 
+using setuputil_test::ExpectRecord;
+using setuputil_test::Items;
+using setuputil_test::Str;
+
 constexpr char kPromptTitle[] = "File Management Prompt Error!";
-
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
-
-std::vector<std::string> Items(CStringListEx& list) {
-    std::vector<std::string> items;
-    list.ResetCursor();
-    while (!list.IsAtEnd()) {
-        CString item;
-        list.GetNext(item);
-        items.push_back(Str(item));
-    }
-    return items;
-}
 
 class CFileManagementSimTest : public testing::Test {
 protected:
     void SetUp() override { win32sim::reset(); }
-
-    template <class Files>
-    void ExpectRecord(Files& files, int code, const std::string& arg) {
-        int recorded = -1;
-        CString recordedArg;
-        files.m_errorInfo.TakeError(recorded, recordedArg);
-        EXPECT_EQ(recorded, code);
-        EXPECT_EQ(Str(recordedArg), arg);
-    }
 
     // Answers the boxes in turn; `during` runs while the box with that number (from 0) is open.
     void AnswerBoxes(std::vector<int> answers, int at = -1,

@@ -7,25 +7,14 @@
 
 #include "setuputil/CRegistry.h"
 #include "win32/sim/machine.h"
+#include "support/Readback.h"
 
 namespace {
 
+using setuputil_test::Items;
+using setuputil_test::Str;
+
 using win32sim::Fault;
-
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
-
-std::vector<std::string> Items(CStringListEx& list) {
-    std::vector<std::string> items;
-    list.ResetCursor();
-    while (!list.IsAtEnd()) {
-        CString item;
-        list.GetNext(item);
-        items.push_back(Str(item));
-    }
-    return items;
-}
 
 Fault Persistent(const std::string& operation, const std::string& target, DWORD error) {
     Fault fault;
@@ -46,11 +35,7 @@ protected:
     }
 
     void ExpectRecord(int code, const std::string& arg) {
-        int recorded = -1;
-        CString recordedArg;
-        registry.m_errorInfo.TakeError(recorded, recordedArg);
-        EXPECT_EQ(recorded, code);
-        EXPECT_EQ(Str(recordedArg), arg);
+        setuputil_test::ExpectRecord(registry, code, arg);
     }
 
     CRegistry registry;

@@ -7,15 +7,15 @@
 
 #include "setuputil/CTextFile.h"
 #include "win32/sim/machine.h"
+#include "support/Readback.h"
 
 namespace {
 
+using setuputil_test::ExpectRecord;
+using setuputil_test::Str;
+
 constexpr char kBatch[] = "C:\\WINDOWS\\DOSSTART.BAT";
 const std::string kOriginal = "@ECHO OFF\r\nC:\\VELDOR\\MURVEX.EXE\r\nmscdex /d:cd\nlast\x1A\r\n";
-
-std::string Str(const CString& value) {
-    return std::string(static_cast<LPCSTR>(value));
-}
 
 win32sim::Fault FaultOn(const char* operation, int skip, DWORD error) {
     win32sim::Fault fault;
@@ -31,14 +31,6 @@ protected:
     void SetUp() override {
         win32sim::reset();
         win32sim::make_file(kBatch, kOriginal);
-    }
-
-    void ExpectRecord(CTextFile& file, int code, const std::string& arg) {
-        int recorded = -1;
-        CString recordedArg;
-        file.m_errorInfo.TakeError(recorded, recordedArg);
-        EXPECT_EQ(recorded, code);
-        EXPECT_EQ(Str(recordedArg), arg);
     }
 
     // Opens the batch file and removes the line that starts the virus stopper.
