@@ -23,17 +23,7 @@ std::string trim(const std::string& text) {
 }
 
 LRESULT CALLBACK product_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-        case WM_CLOSE:
-            report("close requested");
-            DestroyWindow(window);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcA(window, message, wparam, lparam);
-    }
+    return closing_window_proc(window, message, wparam, lparam, "close requested");
 }
 
 }  // namespace
@@ -102,6 +92,41 @@ HANDLE hold_file(const std::string& path) {
                        NULL);
 }
 
+HWND create_top_window(const char* class_name, WNDPROC procedure, const char* title, int x, int y,
+                       int width, int height) {
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = GetModuleHandleA(NULL);
+    window_class.lpszClassName = class_name;
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassA(&window_class);
+    return CreateWindowA(class_name, title, WS_OVERLAPPEDWINDOW, x, y, width, height, NULL, NULL,
+                         window_class.hInstance, NULL);
+}
+
+LRESULT closing_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                            const char* close_line) {
+    switch (message) {
+        case WM_CLOSE:
+            report(close_line);
+            DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(window, message, wparam, lparam);
+    }
+}
+
+void run_message_loop() {
+    MSG message;
+    while (GetMessageA(&message, NULL, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 int run_product_program(const char* title, const std::vector<std::string>& files, DWORD linger_ms) {
     std::vector<HANDLE> held;
     for (const std::string& name : files) {
@@ -122,26 +147,15 @@ int run_product_program(const char* title, const std::vector<std::string>& files
     report(std::string("started in ") + directory + " show " + std::to_string(show) +
            " arguments [" + arguments() + "]");
 
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = product_window_proc;
-    window_class.hInstance = GetModuleHandleA(NULL);
-    window_class.lpszClassName = "VeldorTestbedProgram";
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    RegisterClassA(&window_class);
-    HWND window = CreateWindowA("VeldorTestbedProgram", title, WS_OVERLAPPEDWINDOW, 10, 10, 240,
-                                120, NULL, NULL, window_class.hInstance, NULL);
+    HWND window =
+        create_top_window("VeldorTestbedProgram", product_window_proc, title, 10, 10, 240, 120);
     if (window == NULL) {
         report("cannot create its window");
         return 1;
     }
     ShowWindow(window, show);
     report("ready");
-
-    MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    run_message_loop();
 
     Sleep(linger_ms);
     for (HANDLE file : held) {

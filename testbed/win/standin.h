@@ -27,6 +27,17 @@ void report(const std::string& line);
 // the handle lives: that is how a loaded library or a running program looks to others.
 HANDLE hold_file(const std::string& path);
 
+// Registers a window class with a window-coloured background and creates a top-level window
+// of it (not shown yet); NULL when that fails.
+HWND create_top_window(const char* class_name, WNDPROC procedure, const char* title, int x, int y,
+                       int width, int height);
+// How a stand-in's window ends: WM_CLOSE reports `close_line` and destroys the window,
+// WM_DESTROY ends the message loop; every other message goes to DefWindowProcA.
+LRESULT closing_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                            const char* close_line);
+// Dispatches the thread's messages until WM_QUIT.
+void run_message_loop();
+
 // A product program: shows a top-level window with this title, holds the files (relative to its
 // own folder) and, once its window has been told to close, goes on holding them for `linger_ms`
 // before it ends. Reports its start (current directory and show command), the close request

@@ -30,21 +30,14 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
                 DestroyWindow(window);
             }
             return 0;
-        case WM_CLOSE:
-            standin::report("closed");
-            DestroyWindow(window);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
         default:
-            return DefWindowProcA(window, message, wparam, lparam);
+            return standin::closing_window_proc(window, message, wparam, lparam, "closed");
     }
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::string args = standin::arguments();
     g_log_path = args.rfind("-f", 0) == 0 ? args.substr(2) : std::string();
     size_t blank = g_log_path.find(' ');
@@ -63,14 +56,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     standin::report("confirmed");
 
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = main_window_proc;
-    window_class.hInstance = instance;
-    window_class.lpszClassName = "VeldorTestbedUninstaller";
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    RegisterClassA(&window_class);
-    HWND window = CreateWindowA("VeldorTestbedUninstaller", "Remove Programs From Your Computer",
-                                WS_OVERLAPPEDWINDOW, 40, 40, 320, 160, NULL, NULL, instance, NULL);
+    HWND window =
+        standin::create_top_window("VeldorTestbedUninstaller", main_window_proc,
+                                   "Remove Programs From Your Computer", 40, 40, 320, 160);
     if (window == NULL) {
         standin::report("cannot create its window");
         return 1;
@@ -79,11 +67,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SetTimer(window, kWorkTimer, standin::option("work", 4000), NULL);
     SetTimer(window, kLifeTimer, standin::option("life", 60000), NULL);
 
-    MSG message;
-    while (GetMessageA(&message, NULL, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    standin::run_message_loop();
     standin::report("ended");
     return 0;
 }
