@@ -200,6 +200,16 @@ protected:
             EXPECT_FALSE(product::exists(item));
         }
     }
+    // Runs the program where the installation cannot be located: error box one is all it
+    // shows, and the drive stays as it was.
+    void RunAndExpectOnlyTheLocationError(const std::vector<std::string>& drive_before) {
+        Run();
+        EXPECT_EQ(win32sim::transcript(),
+                  (ErrorBox("Unable to obtain the location of the VELDOR directory", false)))
+            << transcript_text();
+        EXPECT_EQ(Tree("C:\\"), drive_before);
+    }
+
     void ExpectInstallationUntouched(const std::vector<std::string>& drive_before) {
         EXPECT_EQ(Tree("C:\\"), drive_before);
         EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), product::kDosStartWithMurvex);
@@ -305,12 +315,7 @@ TEST_F(SequenceTest, WithoutAnInstallationOnlyErrorBoxOneAppears) {
     testbed::run_product_program(product::kInstallDir, testbed::agent());
     std::vector<std::string> drive = Tree("C:\\");
 
-    Run();
-
-    EXPECT_EQ(win32sim::transcript(),
-              (ErrorBox("Unable to obtain the location of the VELDOR directory", false)))
-        << transcript_text();
-    EXPECT_EQ(Tree("C:\\"), drive);
+    RunAndExpectOnlyTheLocationError(drive);
     EXPECT_NE(FindWindowA(NULL, "Tarnic"), static_cast<HWND>(NULL));
 }
 
@@ -322,12 +327,7 @@ TEST_F(SequenceTest, ARegistryPlaceNamingTheDriveRootDoesNotEmptyTheDrive) {
     testbed::register_uninstaller(product::kWindowsDir);
     std::vector<std::string> drive = Tree("C:\\");
 
-    Run();
-
-    EXPECT_EQ(win32sim::transcript(),
-              (ErrorBox("Unable to obtain the location of the VELDOR directory", false)))
-        << transcript_text();
-    EXPECT_EQ(Tree("C:\\"), drive);
+    RunAndExpectOnlyTheLocationError(drive);
 }
 
 TEST_F(SequenceTest, ProgressWindowThatCannotBeCreatedLeavesTheStagesAndTheirPauses) {
