@@ -12,17 +12,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
     Window* w = find_or_fail(hWnd);
     if (w == nullptr || lpRect == nullptr)
         return FALSE;
-    RECT r = w->rect;
-    if (w->child()) {
-        if (Window* parent = find(w->parent)) {
-            RECT origin = client_on_screen(*parent);
-            r.left += origin.left;
-            r.right += origin.left;
-            r.top += origin.top;
-            r.bottom += origin.top;
-        }
-    }
-    *lpRect = r;
+    *lpRect = on_screen(*w, w->rect);
     return TRUE;
 }
 

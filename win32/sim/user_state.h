@@ -189,6 +189,9 @@ void set_topmost(HWND window, bool topmost);
 RECT frame_for(DWORD style, DWORD ex_style);
 // The window's client rectangle in screen coordinates.
 RECT client_on_screen(const Window& window);
+// A rectangle of the window's own coordinate space (its parent's client area for a child, the
+// screen for a top-level window) in screen coordinates.
+RECT on_screen(const Window& window, RECT r);
 
 // Transcript helpers.
 std::string quote(const std::string& text);

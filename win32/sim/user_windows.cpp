@@ -176,16 +176,7 @@ RECT frame_for(DWORD style, DWORD ex_style) {
     return RECT{border, border + caption, border, border};
 }
 
-RECT client_on_screen(const Window& window) {
-    RECT frame = frame_for(window.style, window.ex_style);
-    RECT r = {window.rect.left + frame.left, window.rect.top + frame.top,
-              window.rect.right - frame.right, window.rect.bottom - frame.bottom};
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
-    if (window.minimized())
-        r.right = r.left, r.bottom = r.top;
+RECT on_screen(const Window& window, RECT r) {
     if (window.child()) {
         if (Window* parent = find(window.parent)) {
             RECT origin = client_on_screen(*parent);
@@ -196,6 +187,19 @@ RECT client_on_screen(const Window& window) {
         }
     }
     return r;
+}
+
+RECT client_on_screen(const Window& window) {
+    RECT frame = frame_for(window.style, window.ex_style);
+    RECT r = {window.rect.left + frame.left, window.rect.top + frame.top,
+              window.rect.right - frame.right, window.rect.bottom - frame.bottom};
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    if (window.minimized())
+        r.right = r.left, r.bottom = r.top;
+    return on_screen(window, r);
 }
 
 std::string quote(const std::string& text) {
