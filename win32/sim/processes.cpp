@@ -408,37 +408,45 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
     return TRUE;
 }
 
-DWORD WINAPI SuspendThread(HANDLE hThread) {
-    auto process = process_of(hThread, Object::Kind::thread);
+namespace {
+
+// The running process whose main thread `thread` is, for SuspendThread and ResumeThread, with
+// the call's transcript line in `line`; null, after recording the failed call and setting the
+// last error, for a handle that is not a thread's or a process that has ended.
+std::shared_ptr<SimProcess> running_thread_owner(const char* call, HANDLE thread,
+                                                 std::string& line) {
+    auto process = process_of(thread, Object::Kind::thread);
     if (!process) {
-        record_call("SuspendThread", false, ERROR_INVALID_HANDLE);
+        record_call(call, false, ERROR_INVALID_HANDLE);
         set_last_error(ERROR_INVALID_HANDLE);
-        return static_cast<DWORD>(-1);
+        return nullptr;
     }
-    const std::string name = "SuspendThread " + quoted(process->program_path());
+    line = std::string(call) + " " + quoted(process->program_path());
     if (!process->running()) {
-        record_call(name, false, ERROR_ACCESS_DENIED);
+        record_call(line, false, ERROR_ACCESS_DENIED);
         set_last_error(ERROR_ACCESS_DENIED);
-        return static_cast<DWORD>(-1);
+        return nullptr;
     }
+    return process;
+}
+
+}  // namespace
+
+DWORD WINAPI SuspendThread(HANDLE hThread) {
+    std::string name;
+    auto process = running_thread_owner("SuspendThread", hThread, name);
+    if (!process)
+        return static_cast<DWORD>(-1);
     const DWORD previous = process->suspend();
     record(name + " " + std::to_string(previous) + "->" + std::to_string(previous + 1));
     return previous;
 }
 
 DWORD WINAPI ResumeThread(HANDLE hThread) {
-    auto process = process_of(hThread, Object::Kind::thread);
-    if (!process) {
-        record_call("ResumeThread", false, ERROR_INVALID_HANDLE);
-        set_last_error(ERROR_INVALID_HANDLE);
+    std::string name;
+    auto process = running_thread_owner("ResumeThread", hThread, name);
+    if (!process)
         return static_cast<DWORD>(-1);
-    }
-    const std::string name = "ResumeThread " + quoted(process->program_path());
-    if (!process->running()) {
-        record_call(name, false, ERROR_ACCESS_DENIED);
-        set_last_error(ERROR_ACCESS_DENIED);
-        return static_cast<DWORD>(-1);
-    }
     const DWORD count = process->suspend_count();
     record(name + " " + std::to_string(count) + "->" + std::to_string(count ? count - 1 : 0));
     return process->resume();
