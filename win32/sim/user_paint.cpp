@@ -1,6 +1,7 @@
 // Painting and GDI of the simulated machine: update regions (whole windows), WM_PAINT when a
 // window is updated, and device contexts whose drawing is recorded rather than drawn.
 #include <cstdio>
+#include <utility>
 
 #include "win32/sim/user_state.h"
 
@@ -79,6 +80,16 @@ std::string icon_name(HICON icon) {
     if (info.resource_id != 0)
         return "#" + std::to_string(info.resource_id);
     return info.resource_name;
+}
+
+// Sets one of a device context's drawing attributes, answering the one it replaces, or
+// `invalid` for a handle that is no device context.
+template <class T>
+T set_attribute(HDC hdc, T DeviceContext::*attribute, T value, T invalid) {
+    DeviceContext* dc = find_dc(hdc);
+    if (dc == nullptr)
+        return invalid;
+    return std::exchange(dc->*attribute, value);
 }
 
 }  // namespace
@@ -253,30 +264,15 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF) {
 }
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
-    DeviceContext* dc = find_dc(hdc);
-    if (dc == nullptr)
-        return 0;
-    int previous = dc->background_mode;
-    dc->background_mode = mode;
-    return previous;
+    return set_attribute(hdc, &DeviceContext::background_mode, mode, 0);
 }
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = find_dc(hdc);
-    if (dc == nullptr)
-        return 0xFFFFFFFF;
-    COLORREF previous = dc->background_color;
-    dc->background_color = color;
-    return previous;
+    return set_attribute(hdc, &DeviceContext::background_color, color, COLORREF(0xFFFFFFFF));
 }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = find_dc(hdc);
-    if (dc == nullptr)
-        return 0xFFFFFFFF;
-    COLORREF previous = dc->text_color;
-    dc->text_color = color;
-    return previous;
+    return set_attribute(hdc, &DeviceContext::text_color, color, COLORREF(0xFFFFFFFF));
 }
 
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
