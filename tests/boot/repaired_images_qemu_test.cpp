@@ -51,6 +51,8 @@ protected:
         ASSERT_EQ(run.status, 1) << run.out << run.err;
         ASSERT_THAT(run.out, HasSubstr("Finished writing the new Master Boot Record."));
     }
+    // Boots and reads the screen until `expected` stands on it whole: the BIOS prints a
+    // message one character at a time, so a part of it is no sign that it is complete.
     std::string boot(const QemuBoot& how, const std::string& expected) {
         QemuMachine machine(dir_.folder("qemu"), how);
         return machine.wait_for(expected);
@@ -65,7 +67,8 @@ TEST_F(RepairedImageTest, TheLoaderStartsTheActivePartitionsBootSector) {
     const std::string disk = make_disk(kOneActive);
     put_marker(disk, kPartitionStart);
     repair_hard_disk(disk);
-    EXPECT_THAT(boot({disk, "", ""}, "reached"), HasSubstr("Partition boot sector reached, DL=80"));
+    EXPECT_THAT(boot({disk, "", ""}, "Partition boot sector reached, DL=80"),
+                HasSubstr("Partition boot sector reached, DL=80"));
 }
 
 TEST_F(RepairedImageTest, TwoActivePartitionsShowInvalidPartitionTable) {
@@ -74,13 +77,15 @@ TEST_F(RepairedImageTest, TwoActivePartitionsShowInvalidPartitionTable) {
         "start=10063, size=10000, type=6, bootable\\n");
     put_marker(disk, kPartitionStart);
     repair_hard_disk(disk);
-    EXPECT_THAT(boot({disk, "", ""}, "Invalid"), HasSubstr("Invalid partition table"));
+    EXPECT_THAT(boot({disk, "", ""}, "Invalid partition table"),
+                HasSubstr("Invalid partition table"));
 }
 
 TEST_F(RepairedImageTest, ABootSectorWithoutSignatureShowsMissingOperatingSystem) {
     const std::string disk = make_disk(kOneActive);
     repair_hard_disk(disk);
-    EXPECT_THAT(boot({disk, "", ""}, "Missing"), HasSubstr("Missing operating system"));
+    EXPECT_THAT(boot({disk, "", ""}, "Missing operating system"),
+                HasSubstr("Missing operating system"));
 }
 
 TEST_F(RepairedImageTest, AnUnreadableBootSectorShowsErrorLoadingOperatingSystem) {
@@ -92,7 +97,7 @@ TEST_F(RepairedImageTest, AnUnreadableBootSectorShowsErrorLoadingOperatingSystem
         "sector = \"63\"\n";
     const std::string rules =
         dir_.write("blkdebug.conf", std::vector<uint8_t>(rule.begin(), rule.end()));
-    EXPECT_THAT(boot({disk, "", rules}, "Error loading"),
+    EXPECT_THAT(boot({disk, "", rules}, "Error loading operating system"),
                 HasSubstr("Error loading operating system"));
 }
 
@@ -114,7 +119,7 @@ TEST_F(RepairedImageTest, ARepairedDisketteSaysItIsNotBootable) {
     options.input = "C:\\FLOPPY.SAV\nY";
     const cli::RunResult run = cli::run_zelkard(options);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_THAT(boot({"", floppy, ""}, "non-bootable"),
+    EXPECT_THAT(boot({"", floppy, ""}, "This is a non-bootable diskette. Remove it and reboot"),
                 HasSubstr("This is a non-bootable diskette. Remove it and reboot"));
 }
 
