@@ -155,3 +155,42 @@ TEST_F(CRegistrySimTest, RefusedOpensAndDeletionsOfValuesAreRecordedWithTheNorma
 }
 
 }  // namespace
+
+// Where only reading is allowed: the existence tests and the read succeed, while the listing
+// and every deletion, which open their key for all access, fail with 115 and change nothing.
+TEST_F(CRegistrySimTest, OnlyTestsAndReadsOpenTheirKeyForReading) {
+    win32sim::add_fault(Persistent(
+        "RegOpenKeyExA/write", "HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic", ERROR_ACCESS_DENIED));
+    const CString path("\\Software\\Orvane\\Tarnic");
+    EXPECT_TRUE(registry.KeyExists(root, path));
+    EXPECT_TRUE(registry.ValueExists(root, path, CString("Path")));
+    CString value;
+    EXPECT_TRUE(registry.ReadStringValue(root, path, CString("Path"), value));
+    EXPECT_EQ(Str(value), "C:\\V\\");
+    EXPECT_EQ(registry.m_errorInfo.m_nErrorCode, 0);
+
+    struct Change {
+        const char* name;
+        BOOL (*run)(CRegistry&, const HKEY&, const CString&);
+    };
+    const Change changes[] = {
+        {"EnumSubKeys",
+         [](CRegistry& r, const HKEY& h, const CString& p) {
+             CStringListEx names;
+             return r.EnumSubKeys(h, p, names);
+         }},
+        {"DeleteSubKeys",
+         [](CRegistry& r, const HKEY& h, const CString& p) { return r.DeleteSubKeys(h, p); }},
+        {"DeleteKey",
+         [](CRegistry& r, const HKEY& h, const CString& p) { return r.DeleteKey(h, p); }},
+        {"DeleteValue", [](CRegistry& r, const HKEY& h,
+                           const CString& p) { return r.DeleteValue(h, p, CString("Path")); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        EXPECT_FALSE(change.run(registry, root, path));
+        ExpectRecord(115, "Software\\Orvane\\Tarnic");
+    }
+    EXPECT_EQ(win32sim::sub_keys(root, "Software\\Orvane\\Tarnic").size(), 2u);
+    EXPECT_TRUE(win32sim::value_exists(root, "Software\\Orvane\\Tarnic", "Path"));
+}
