@@ -1,5 +1,6 @@
 // CExecute with a program of the tests' own (support/TestProgram.h): how it is started,
 // its window found, raised and closed, its main thread suspended and resumed.
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,35 @@ TEST_F(CExecuteTest, WithoutASuccessfulStartSuspendResumeAndAliveAreHarmless) {
     EXPECT_EQ(execute.SuspendProcess(), static_cast<DWORD>(-1));
     EXPECT_EQ(execute.ResumeProcess(), static_cast<DWORD>(-1));
     EXPECT_FALSE(execute.IsProcessAlive());
+}
+
+// Whatever the start-up description held before, a reset leaves the size, the show-window
+// flag and the show command, and zero everywhere else; RunMinimized changes only the command.
+TEST_F(CExecuteTest, TheStartUpDescriptionHoldsOnlyItsSizeAndTheShowCommand) {
+    struct Step {
+        const char* name;
+        void (*run)(CExecute&);
+        WORD show;
+    };
+    const Step steps[] = {
+        {"ResetStartupInfo", [](CExecute& e) { e.ResetStartupInfo(); }, SW_SHOWNORMAL},
+        {"RunMinimized", [](CExecute& e) { e.RunMinimized(CString("C:\\VELDOR-MISSING\\a.exe")); },
+         SW_SHOWMINNOACTIVE},
+        {"RunNormal", [](CExecute& e) { e.RunNormal(CString("C:\\VELDOR-MISSING\\a.exe")); },
+         SW_SHOWNORMAL},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        CExecute execute{CString(), CString()};
+        std::memset(&execute.m_si, 0xA5, sizeof(execute.m_si));
+        step.run(execute);
+        STARTUPINFOA expected;
+        std::memset(&expected, 0, sizeof(expected));
+        expected.cb = sizeof(expected);
+        expected.dwFlags = STARTF_USESHOWWINDOW;
+        expected.wShowWindow = step.show;
+        EXPECT_EQ(std::memcmp(&execute.m_si, &expected, sizeof(expected)), 0);
+    }
 }
 
 TEST_F(CExecuteTest, EmptyArgumentsTakeTheDefaults) {
