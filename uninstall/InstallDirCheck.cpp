@@ -18,6 +18,38 @@ CString WithoutTrailingBackslashes(const CString& strPath) {
     return strTrimmed;
 }
 
+// The path as the system reads it: parts that are empty (two backslashes in a row) or a
+// single dot name no folder of their own and are dropped, so C:\.\ and C:\\WINDOWS are seen
+// as the drive root and the Windows directory. A leading \ or \\ (network share) stays.
+CString WithoutEmptyParts(const CString& strPath) {
+    CString strPrefix;
+    CString strRest(strPath);
+    while (strPrefix.GetLength() < 2 && strRest.Left(1) == "\\") {
+        strPrefix += "\\";
+        strRest = strRest.Mid(1);
+    }
+    CString strResult(strPrefix);
+    BOOL bFirst = TRUE;
+    strRest += "\\";
+    while (!strRest.IsEmpty()) {
+        int nSeparator = strRest.Find('\\');
+        CString strPart = strRest.Left(nSeparator);
+        strRest = strRest.Mid(nSeparator + 1);
+        CString strBare(strPart);
+        strBare.TrimLeft();
+        strBare.TrimRight();
+        if (strBare.IsEmpty() || strBare == ".") {
+            continue;
+        }
+        if (!bFirst) {
+            strResult += "\\";
+        }
+        strResult += strPart;
+        bFirst = FALSE;
+    }
+    return strResult;
+}
+
 // A root of its own: nothing at all (the current drive's root), a drive (C:), or a
 // network share (\\server or \\server\share).
 BOOL IsRoot(const CString& strTrimmed) {
@@ -53,7 +85,7 @@ BOOL ClimbsOut(const CString& strTrimmed) {
 
 // The Windows directory is this folder or lies somewhere inside it.
 BOOL HoldsWindowsDir(const CString& strTrimmed, const CString& strWindowsDir) {
-    CString strWindows = FoldCase(WithoutTrailingBackslashes(strWindowsDir));
+    CString strWindows = FoldCase(WithoutTrailingBackslashes(WithoutEmptyParts(strWindowsDir)));
     if (strWindows.IsEmpty()) {
         return FALSE;
     }
@@ -68,7 +100,7 @@ BOOL HoldsWindowsDir(const CString& strTrimmed, const CString& strWindowsDir) {
 }  // namespace
 
 BOOL IsUsableInstallDir(const CString& strDir, const CString& strWindowsDir) {
-    CString strTrimmed = WithoutTrailingBackslashes(strDir);
+    CString strTrimmed = WithoutTrailingBackslashes(WithoutEmptyParts(strDir));
     return !IsRoot(strTrimmed) && !ClimbsOut(strTrimmed) &&
            !HoldsWindowsDir(strTrimmed, strWindowsDir);
 }

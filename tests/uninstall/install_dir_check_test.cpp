@@ -34,6 +34,17 @@ TEST(InstallDirCheck, AcceptsOnlyAFolderOfItsOwn) {
         {"..\\", "C:\\WINDOWS", false},
         {"C:\\VELDOR\\ .. \\", "C:\\WINDOWS", false},
         {"C:\\VELDOR\\..OLD\\", "C:\\WINDOWS", true},  // a name that begins with dots
+        // Empty and single-dot parts name no folder: these are the root or Windows itself.
+        {"C:\\.\\", "C:\\WINDOWS", false},
+        {"C:\\ . \\.\\", "C:\\WINDOWS", false},
+        {"\\.\\", "C:\\WINDOWS", false},
+        {"\\\\SERVER\\.\\SHARE\\", "C:\\WINDOWS", false},
+        {"C:\\\\WINDOWS\\", "C:\\WINDOWS", false},
+        {"C:\\.\\WINDOWS\\.\\", "C:\\WINDOWS", false},
+        {"C:\\OS\\.\\", "C:\\OS\\\\WINDOWS", false},
+        {"C:\\.\\VELDOR\\", "C:\\WINDOWS", true},
+        {"C:\\VELDOR\\.OLD\\", "C:\\WINDOWS", true},
+        {"\\\\SERVER\\SHARE\\\\VELDOR\\", "C:\\WINDOWS", true},
     };
     for (const DirCase& c : cases) {
         SCOPED_TRACE(std::string("dir [") + c.dir + "] windows [" + c.windows_dir + "]");
