@@ -1,9 +1,9 @@
 // Windows of the simulated machine: classes, creation and destruction, showing, z-order,
 // activation, titles and ownership.
 #include <algorithm>
-#include <cstdio>
 
 #include "win32/sim/sim_core.h"
+#include "win32/sim/transcript_text.h"
 #include "win32/sim/user_state.h"
 
 namespace win32sim {
@@ -203,35 +203,7 @@ RECT client_on_screen(const Window& window) {
 }
 
 std::string quote(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    return out + "\"";
+    return quote_transcript_text(text);
 }
 
 std::string describe(HWND window) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "win32/sim/transcript_text.h"
+
 namespace win32test {
 
 bool MessageBoxAnswerer::State::choose_answer(const std::string& caption, UINT style, int* answer) {
@@ -46,35 +48,7 @@ int closing_answer(UINT style) {
 }
 
 std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    return out + "\"";
+    return win32sim::quote_transcript_text(text);
 }
 
 void MessageBoxAnswerer::expect(const std::string& caption, int answer) {
