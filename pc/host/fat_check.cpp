@@ -155,7 +155,8 @@ private:
     void walk_folder(const Folder& folder, std::vector<Folder>& folders) {
         std::vector<uint8_t> bytes;
         if (!folder_bytes(folder, chains_[folder.path], bytes)) {
-            fault_ = "the folder " + folder.path + " cannot be read";
+            const size_t length = folder.path.size() > 1 ? folder.path.size() - 1 : 1;
+            fault_ = "the folder " + folder.path.substr(0, length) + " cannot be read";
             return;
         }
         chains_.erase(folder.path);
