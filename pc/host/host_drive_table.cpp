@@ -60,8 +60,16 @@ std::string engine_missing(const std::string& setting) {
     return setting + ": its file systems cannot be read: mtools cannot be run";
 }
 
+// A drive with files, or with a file system that is there but damaged, which it reports.
 bool readable(const DosDrive& d) {
-    return d.present && (!d.root.empty() || (d.fat && probe_fat(*d.fat) == FatState::readable));
+    if (!d.present) {
+        return false;
+    }
+    if (!d.root.empty()) {
+        return true;
+    }
+    const FatState state = d.fat ? probe_fat(*d.fat) : FatState::unreadable;
+    return state == FatState::readable || state == FatState::damaged;
 }
 
 }  // namespace
