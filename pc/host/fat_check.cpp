@@ -49,12 +49,16 @@ public:
     bool end_of_chain(uint32_t value) const { return value >= (layout_.fat16 ? 0xFFF8u : 0xFF8u); }
     bool bad(uint32_t value) const { return value == (layout_.fat16 ? 0xFFF7u : 0xFF7u); }
     bool in_range(uint32_t cluster) const { return cluster >= 2 && cluster < layout_.clusters + 2; }
-    // The bytes that hold entries 0 to the last cluster's.
-    size_t used_bytes() const {
+    // Whether another copy holds the same entries, 0 to the last cluster's (the half byte
+    // behind an odd number of FAT12 entries belongs to none).
+    bool same_entries(const std::vector<uint8_t>& other) const {
         const size_t entries = size_t{layout_.clusters} + 2;
-        return layout_.fat16 ? entries * 2 : (entries * 3 + 1) / 2;
+        const size_t whole = layout_.fat16 ? entries * 2 : entries * 3 / 2;
+        if (std::memcmp(other.data(), bytes_.data(), whole) != 0) {
+            return false;
+        }
+        return layout_.fat16 || entries % 2 == 0 || ((other[whole] ^ bytes_[whole]) & 0x0F) == 0;
     }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
 
 private:
     const FatLayout& layout_;
@@ -318,7 +322,7 @@ std::string check_fat_structure(const FatLayout& layout, const VolumeReader& rea
         if (!read(at * kSectorSize, other.data(), fat_bytes)) {
             return "its second FAT cannot be read";
         }
-        if (std::memcmp(other.data(), fat.bytes().data(), fat.used_bytes()) != 0) {
+        if (!fat.same_entries(other)) {
             return "its two FATs differ";
         }
     }

@@ -293,6 +293,15 @@ const StructureCase kStructures[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, StructureTest, testing::ValuesIn(kStructures),
                          [](const auto& info) { return std::string(info.param.what); });
 
+TEST(FatCheckTest, TheHalfByteBehindTheLastFat12EntryIsNoDifference) {
+    TinyVolume v;
+    v.put16(19, 99);  // 95 clusters: 97 entries, whose last ends in the middle of byte 145
+    v.data()[2 * 512 + 145] ^= 0xF0;
+    EXPECT_EQ(v.fault(), "");
+    v.data()[2 * 512 + 145] ^= 0x01;  // the last entry's own half
+    EXPECT_EQ(v.fault(), "its two FATs differ");
+}
+
 TEST(FatCheckTest, AFolderThatCannotBeReadIsAFault) {
     TinyVolume v;
     const pc::host::BootSectorVerdict verdict = v.judge();
