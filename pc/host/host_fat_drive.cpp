@@ -114,6 +114,16 @@ char letter_of(const DosDrive& drive) {
     return '?';
 }
 
+// The drive letter's entry whose file system is `volume`; null when there is none.
+const DosDrive* drive_of(const FatVolume& volume) {
+    for (const DosDrive& d : machine().drives) {
+        if (d.present && d.fat && d.fat->disk == volume.disk && d.fat->offset == volume.offset) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
 // Reads `count` bytes at `at` of the volume, all of them or none.
 bool read_volume(const FatVolume& volume, uint64_t at, uint8_t* data, size_t count) {
     size_t done = 0;
@@ -393,7 +403,13 @@ int fat_close(int fd) {
     }
     const OpenFile file = found->second;
     open_files().erase(found);
-    const int r = file.changed ? store(file.volume, file.path, fd, file.attributes) : 0;
+    int r = 0;
+    if (file.changed) {
+        // The volume is judged again: sector writes may have changed it since the open.
+        const DosDrive* drive = drive_of(file.volume);
+        r = drive != nullptr ? ready(*drive, nullptr, true) : 0;
+        r = r == 0 ? store(file.volume, file.path, fd, file.attributes) : r;
+    }
     ::close(fd);
     return r;
 }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "fat_images.h"
+#include "pc/host/host_machine.h"
+#include "pc/host/host_pc.h"
+#include "pc/pc.h"
 #include "tests/cli/record_files.h"
 
 namespace {
@@ -22,6 +26,7 @@ using fat_images::volume;
 using image_tools::quoted;
 using record_files::Bytes;
 using testing::HasSubstr;
+using testing::StartsWith;
 
 const char kActiveFat16[] = "start=2048, type=6, bootable\\n";
 
@@ -262,6 +267,65 @@ TEST_F(DamagedFatTest, ADisketteWithoutReservedSectorsIsNotUsed) {
                                  "DOS would mount (no reserved sectors): the drive is not used. "
                                  "Check it with fsck.fat."));
     EXPECT_TRUE(unchanged(image, before));
+}
+
+// The hosted PC's DOS calls themselves, on a diskette made by mkfs.fat.
+class DamagedFatDosTest : public testing::Test {
+protected:
+    void TearDown() override { pc::host::close_machine(); }
+    cli::ScratchFolder dir_;
+};
+
+TEST_F(DamagedFatDosTest, AVolumeDamagedWhileAFileIsOpenKeepsTheFileOut) {
+    const std::string image = fat_images::diskette(dir_, "fd.img");
+    must("printf 'one' >" + quoted(dir_.at("a.txt")));
+    must("printf 'two' >" + quoted(dir_.at("b.txt")));
+    must("mcopy -i " + quoted(image) + " " + quoted(dir_.at("a.txt")) + " ::/A.TXT");
+    must("mcopy -i " + quoted(image) + " " + quoted(dir_.at("b.txt")) + " ::/B.TXT");
+    ASSERT_EQ(pc::host::configure({{"ZELKARD_FLOPPY0", image}}), "");
+    const int h = pc::dos_open("A:\\NEW.TXT", pc::OpenMode::create_write);
+    ASSERT_GE(h, 0) << pc::error_text();
+    ASSERT_EQ(pc::dos_write(h, "new", 3), 3);
+
+    // B.TXT is made to share A.TXT's cluster behind the open file's back.
+    const Layout l = layout_of(image, 0);
+    const uint32_t a = start_cluster(image, root_entry(image, l, "A       TXT"));
+    poke(image, root_entry(image, l, "B       TXT") + 26, le16(a));
+    const std::string before = snapshot(image);
+
+    EXPECT_EQ(pc::dos_close(h), -1);
+    EXPECT_EQ(pc::last_error(), EUCLEAN);
+    EXPECT_STREQ(pc::error_text(),
+                 "The file system of drive A: is damaged (\\B.TXT shares clusters with "
+                 "\\A.TXT): nothing is written to it. Check it with fsck.fat.");
+    EXPECT_TRUE(unchanged(image, before));
+
+    // Reading goes on; every kind of write is refused.
+    const int r = pc::dos_open("A:\\A.TXT", pc::OpenMode::read_only);
+    EXPECT_GE(r, 0);
+    pc::dos_close(r);
+    EXPECT_EQ(pc::dos_open("A:\\A.TXT", pc::OpenMode::read_write), -1);
+    EXPECT_EQ(pc::dos_open("A:\\A.TXT", pc::OpenMode::append), -1);
+    EXPECT_EQ(pc::dos_open("A:\\C.TXT", pc::OpenMode::create_write), -1);
+    EXPECT_EQ(pc::dos_set_attributes("A:\\A.TXT", pc::kAttrHidden), -1);
+    EXPECT_EQ(pc::last_error(), EUCLEAN);
+    EXPECT_THAT(pc::error_text(), StartsWith("The file system of drive A: is damaged"));
+    EXPECT_EQ(pc::dos_sectors_per_cluster(1), 1);  // DOS still reports the drive
+    EXPECT_TRUE(unchanged(image, before));
+}
+
+TEST_F(DamagedFatDosTest, AnUnsoundBootSectorIsNotReadEither) {
+    const std::string image = fat_images::diskette(dir_, "fd.img");
+    must("printf 'one' >" + quoted(dir_.at("a.txt")));
+    must("mcopy -i " + quoted(image) + " " + quoted(dir_.at("a.txt")) + " ::/A.TXT");
+    poke(image, 16, Bytes{3});  // three FATs
+    ASSERT_EQ(pc::host::configure({{"ZELKARD_FLOPPY0", image}}), "");
+    EXPECT_EQ(pc::dos_open("A:\\A.TXT", pc::OpenMode::read_only), -1);
+    EXPECT_EQ(pc::last_error(), EUCLEAN);
+    EXPECT_STREQ(pc::error_text(),
+                 "The boot sector of drive A: describes no file system DOS would mount (3 "
+                 "FATs): the drive is not used. Check it with fsck.fat.");
+    EXPECT_EQ(pc::dos_get_attributes("A:\\A.TXT"), -1);
 }
 
 }  // namespace
