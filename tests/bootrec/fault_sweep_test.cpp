@@ -67,7 +67,14 @@ std::vector<Scenario> scenarios() {
         {"UNDO",
          {"UNDO", "C:"},
          "C:\\T.SAV\n",
-         [] { fake::put_file("C:\\T.SAV", records::patterned_sector(60)); },
+         [] {
+             // A saved first track of the hard disk (17 sectors).
+             Bytes track;
+             for (uint8_t s = 0; s < 17; ++s) {
+                 records::append(track, records::patterned_sector(static_cast<uint8_t>(60 + s)));
+             }
+             fake::put_file("C:\\T.SAV", track);
+         },
          nullptr,
          {}},
         {"REPAIR of the diskette",

@@ -12,6 +12,7 @@
 #include "bootrec/run_state.h"
 #include "bootrec/standard_boot_records.h"
 #include "pc/fake/fake_pc_fixture.h"
+#include "tests/bootrec/saved_record_builders.h"
 #include "tests/bootrec/zelkard_texts.h"
 
 namespace {
@@ -197,10 +198,12 @@ TEST_F(FlowTest, ASaveFileWithoutRoomForTheRescueRecordIsReported) {
 
 TEST_F(FlowTest, UndoPutsTheFirst512BytesBack) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
-    Bytes saved(32256 + 2048);
+    // A save file of this disk: its first track (17 sectors), then a rescue record.
+    Bytes saved(17 * 512);
     for (size_t i = 0; i < saved.size(); ++i) {
         saved[i] = static_cast<uint8_t>(i * 5 + 3);
     }
+    records::append(saved, records::rescue_record({}, 2048));
     fake::put_file("C:\\HD.SAV", saved);
     fake::add_input("c:\\hd.sav\n");
     EXPECT_EQ(returning(undo_repair, drive), 0);
@@ -258,7 +261,7 @@ TEST_F(FlowTest, UndoWithAnUnusableFileSaysWhyAndTouchesNothing) {
 // A save file that is only read serves also when it is read-only.
 TEST_F(FlowTest, UndoFromAReadOnlyFile) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
-    fake::put_file("C:\\HD.SAV", Bytes(512, 0x42), pc::kAttrReadOnly);
+    fake::put_file("C:\\HD.SAV", Bytes(17 * 512, 0x42), pc::kAttrReadOnly);
     fake::add_input("C:\\HD.SAV\n");
     EXPECT_EQ(returning(undo_repair, drive), 0);
     EXPECT_EQ(fake::sector(drive, 0, 0, 1), Bytes(512, 0x42));
