@@ -67,7 +67,8 @@ bool partition_table_sound(const uint8_t* master_boot_record, uint32_t disk_sect
         }
         active += p.boot_flag == 0x80 ? 1 : 0;
         const uint64_t end = uint64_t{p.start} + p.sectors;
-        if (p.start == 0 || p.sectors == 0 || (disk_sectors != 0 && end > disk_sectors)) {
+        const uint64_t disk_end = disk_sectors != 0 ? disk_sectors : uint64_t{1} << 32;
+        if (p.start == 0 || p.sectors == 0 || end > disk_end) {
             return false;
         }
         for (int j = 0; j < used_count; ++j) {

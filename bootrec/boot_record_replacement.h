@@ -20,7 +20,8 @@ struct boot_record_place {
 // Whether the partition table of a master boot record is sound: every boot flag is 00h or
 // 80h and at most one is 80h; an unused entry (type 00h) has no boot flag and no sectors; a
 // used entry starts behind the master boot record, holds sectors, and ends inside the disk
-// (disk_sectors; 0 when the disk's size is unknown); no two used entries overlap.
+// (disk_sectors; 0 when the disk's size is unknown, and then inside what 32-bit sector
+// numbers reach); no two used entries overlap.
 bool partition_table_sound(const uint8_t* master_boot_record, uint32_t disk_sectors);
 
 // Whether the 512 bytes are a valid boot record of that kind: the 55AAh signature and, for a

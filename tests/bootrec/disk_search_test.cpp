@@ -87,6 +87,28 @@ TEST_F(DiskSearchTest, ARescueRecordIsWrittenBackEntryByEntry) {
                                       "Writing BS  drive 80, Hd: 1  Cyl: 0  Sect: 1\n");
 }
 
+// A record that names a drive that is no hard disk is not written back, not even in part.
+TEST_F(DiskSearchTest, ARescueRecordWithAnEntryForNoHardDiskIsRefused) {
+    for (const uint16_t foreign : {uint16_t{0x100}, uint16_t{0x00FF + 1 + 0x80}, uint16_t{1}}) {
+        SCOPED_TRACE(foreign);
+        pc::fake::reset();
+        pc::fake::add_hard_disk(10, 4, 17);
+        Bytes data = records::rescue_entry(0x80, 0, records::master_boot_record(21, {}));
+        records::append(data, records::rescue_entry(foreign, 0, records::patterned_sector(22)));
+        put_on_disk(3, 0, 9, records::rescue_record(data, 2048));
+        EXPECT_EQ(find(), -1);
+        EXPECT_EQ(pc::fake::int13_count(0x03), 0);
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "The saved record names drive %x, which is no hard disk: nothing was "
+                      "written.\n",
+                      foreign);
+        EXPECT_EQ(pc::fake::output(),
+                  dimensions(4, 10, 17) + progress(4, 3, 0) + "\n1152\n\n\nFound: MBR\n" + line);
+        EXPECT_EQ(pc::fake::memory_blocks_held(), 0);
+    }
+}
+
 TEST_F(DiskSearchTest, TheFirstRecordInDiskOrderWins) {
     pc::fake::add_hard_disk(10, 4, 17);
     Bytes later = records::master_boot_record(1, {});
