@@ -54,8 +54,7 @@ TEST_F(DosTypingTest, TheKeyAfterTheNameAnswersTheReplacementQuestion) {
     Bytes saved_mbr = base_sector(0);
     saved_mbr[0] = 0xEB;
     saved_mbr[1] = 0xFE;
-    const Bytes rescue =
-        records::rescue_record(records::rescue_entry(0x80, 0, saved_mbr), 2048);
+    const Bytes rescue = records::rescue_record(records::rescue_entry(0x80, 0, saved_mbr), 2048);
     struct Case {
         const char* keys;
         int status;
@@ -106,8 +105,7 @@ TEST_F(DosTypingTest, ACommandTailThatFillsWhatDosPassesIsRefused) {
         } else {
             // Whole: the long name reaches the program, which cannot create such a file.
             EXPECT_NE(dos.out.find("Creating rescue file"), std::string::npos) << dos.out;
-            EXPECT_NE(dos.out.find(std::string(c.tail - 1 - start.size(), 'R')),
-                      std::string::npos)
+            EXPECT_NE(dos.out.find(std::string(c.tail - 1 - start.size(), 'R')), std::string::npos)
                 << dos.out;
         }
         EXPECT_TRUE(m.dos_files().empty());
