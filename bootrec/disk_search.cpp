@@ -11,7 +11,15 @@
 namespace {
 
 uint8_t* track_buffer = nullptr;
-search_read_failure read_failure{};  // of the last search
+
+// How the last search ended early: a track that could not be read (its last status), the
+// search given up in that cylinder.
+struct search_read_failure {
+    bool failed;
+    uint8_t status;
+    uint16_t cylinder;
+};
+search_read_failure read_failure{};
 
 void reset_disk_system(uint16_t drive) {
     pc::Int13Regs regs;

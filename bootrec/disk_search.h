@@ -19,14 +19,6 @@ constexpr int kSearchReadsPerTrack = 3;
 // and stays valid until release_search_buffer.
 uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_t sectors);
 
-// How the last search ended early: a track that could not be read (its last status), the
-// search given up in that cylinder.
-struct search_read_failure {
-    bool failed;
-    uint8_t status;
-    uint16_t cylinder;
-};
-
 // Releases the track buffer of the last search (nothing happens without one).
 void release_search_buffer();
 

@@ -68,10 +68,6 @@ bool holds_an_entry(const uint8_t* data, uint16_t length) {
     return length >= kEntrySize && std::memcmp(data, "ZELKARD", 8) == 0;
 }
 
-}  // namespace
-
-namespace {
-
 // What the walk over rescue data does with each sector it meets, at the place it belongs.
 enum class walk_step {
     confirm,  // ask before a valid, different boot record would be replaced

@@ -8,7 +8,6 @@
 #include "bootrec/console_dialogue.h"
 #include "bootrec/drives.h"
 #include "bootrec/file_transfer.h"
-#include "bootrec/saved_record.h"
 #include "bootrec/sector_access.h"
 #include "bootrec/standard_boot_records.h"
 #include "pc/pc.h"
