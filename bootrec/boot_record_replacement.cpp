@@ -98,6 +98,20 @@ bool valid_boot_record(const uint8_t* sector, bool master_boot_record, uint32_t 
 
 namespace {
 
+// The disk's size when it is known: function 15h counts the sectors that CHS addresses, so a
+// disk whose geometry reaches the last cylinder CHS can name may be larger (its partitions
+// may end past that count); its size is then unknown.
+uint32_t known_disk_size(uint16_t drive) {
+    uint16_t heads = 0;
+    uint16_t cylinders = 0;
+    uint16_t sectors = 0;
+    get_drive_geometry(drive, heads, cylinders, sectors);
+    if (cylinders == 0 || cylinders >= 1024) {
+        return 0;
+    }
+    return hard_disk_sector_count(drive);
+}
+
 // Reads what place holds into on_disk; answers whether writing record there replaces a valid
 // boot record that differs from it.
 bool judge_replacement(const boot_record_place& place, const uint8_t* record, uint8_t* on_disk) {
@@ -107,8 +121,7 @@ bool judge_replacement(const boot_record_place& place, const uint8_t* record, ui
     if (std::memcmp(on_disk, record, kSectorSize) == 0) {
         return false;
     }
-    return valid_boot_record(on_disk, place.master_boot_record,
-                             hard_disk_sector_count(place.drive));
+    return valid_boot_record(on_disk, place.master_boot_record, known_disk_size(place.drive));
 }
 
 }  // namespace

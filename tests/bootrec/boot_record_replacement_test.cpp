@@ -243,6 +243,30 @@ TEST_F(ReplacementTest, AnUnreadableSectorIsWrittenWithoutAQuestion) {
     EXPECT_EQ(fake::output().find("replace"), std::string::npos);
 }
 
+// Function 15h counts only the sectors that CHS reaches. On a disk whose geometry ends at the
+// last cylinder CHS can name, a partition past that count may well be inside the disk: its
+// table counts as sound, and replacing it is asked for.
+TEST_F(ReplacementTest, APartitionPastTheCountOfAFullSizedChsDiskIsAskedFor) {
+    struct Case {
+        uint16_t cylinders;
+        bool asked;
+    };
+    for (const Case& c : {Case{1024, true}, Case{1023, false}}) {
+        SCOPED_TRACE(c.cylinders);
+        fake::reset();
+        fake::add_hard_disk(c.cylinders, kHeads, kSectorsPerTrack);
+        const uint32_t chs_sectors = uint32_t{c.cylinders} * kHeads * kSectorsPerTrack;
+        const Bytes on_disk = mbr_with(9, {{0x80, 0x07, 17, chs_sectors + 1000}});
+        fake::set_sector(0x80, 0, 0, 1, on_disk);
+        fake::put_file("C:\\FIX.MBR", records::plain_record(kSavedMbr));
+        fake::add_input("N");
+        const int status = fake::run_to_exit([] { restore_from_repair_file(0x80, "C:\\FIX.MBR"); });
+        EXPECT_EQ(status, c.asked ? 1 : fake::kReturnedWithoutExit);
+        EXPECT_EQ(fake::sector(0x80, 0, 0, 1), c.asked ? on_disk : kSavedMbr);
+        EXPECT_EQ(fake::output().find("Do you want to replace it? ") != std::string::npos, c.asked);
+    }
+}
+
 // A rescue record restores several sectors: every question comes first, so that a "No" to
 // any of them leaves every sector as it was.
 TEST_F(ReplacementTest, RescueRestoreAsksForEachSectorBeforeWritingAny) {
