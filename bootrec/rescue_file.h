@@ -51,5 +51,5 @@ void build_entry_header(uint8_t* header, uint16_t drive, uint16_t partition_inde
 // that the partition table of the master boot record before it gives. Answers 0 at the end
 // of the data. A header or sector that would run past the end of the data ends the walk; a
 // boot-sector entry before any master boot record, or with an index outside 0 to 3, is
-// skipped without writing.
+// skipped without writing. The walk is one write sequence.
 int16_t restore_rescue_entries(const uint8_t* data, uint16_t length);

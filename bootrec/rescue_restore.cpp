@@ -68,7 +68,9 @@ bool holds_an_entry(const uint8_t* data, uint16_t length) {
 
 }  // namespace
 
-int16_t restore_rescue_entries(const uint8_t* data, uint16_t length) {
+namespace {
+
+int16_t write_entries(const uint8_t* data, uint16_t length) {
     uint8_t mbr[512];
     uint8_t boot_sector[512];
     uint8_t partition_table[kPartitionTableSize] = {};
@@ -106,6 +108,16 @@ int16_t restore_rescue_entries(const uint8_t* data, uint16_t length) {
         write_sector(current_drive, place.head, place.cylinder, place.sector, boot_sector);
     }
     return 0;
+}
+
+}  // namespace
+
+int16_t restore_rescue_entries(const uint8_t* data, uint16_t length) {
+    // Every sector of the record, or none: a request to stop waits for the last one.
+    pc::begin_write_sequence();
+    const int16_t result = write_entries(data, length);
+    pc::end_write_sequence();
+    return result;
 }
 
 int16_t restore_rescue_data(uint8_t* rescue_data) {

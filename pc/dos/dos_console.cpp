@@ -2,6 +2,7 @@
 // C run-time's text mode (LF written as CR LF), keys by 08h (no echo, Ctrl-C honoured), words
 // read byte by byte from handle 0, and the program's end by 4Ch.
 #include "pc/console_word.h"
+#include "pc/dos/dos_breaks.h"
 #include "pc/dos/dos_services.h"
 #include "pc/pc.h"
 
@@ -109,6 +110,7 @@ int console_read_word(char* buffer, size_t size) {
 }
 
 void exit_program(int status) {
+    pc_dos_restore_break_handlers();
     dos::DosRegs r;
     r.ax = static_cast<uint16_t>(0x4C00 | (status & 0xFF));
     dos::int21(r);
