@@ -194,8 +194,7 @@ int16_t stage_commit(staged_file& file, int attributes, bool unmark_old) {
     }
     int16_t result = 0;
     if (attributes >= 0 &&
-        (pc::dos_set_attributes(file.name, static_cast<uint8_t>(attributes)) != 0 ||
-         pc::dos_get_attributes(file.name) != attributes)) {
+        pc::dos_set_attributes(file.name, static_cast<uint8_t>(attributes)) != 0) {
         report_with_reason("Error writing '%s'\n", file.name);
         result = 3;
     }
