@@ -198,7 +198,9 @@ int16_t stage_commit(staged_file& file, int attributes, bool unmark_old) {
         report_with_reason("Error writing '%s'\n", file.name);
         result = 3;
     }
-    if (old_present) {
+    // The old file, or one left by an earlier run that was cut short between the renames.
+    if (old_present || pc::dos_get_attributes(file.aside) >= 0) {
+        pc::dos_set_attributes(file.aside, 0);
         if (unmark_old) {
             // So that a raw search no longer finds the old record in the clusters it gives up.
             const int handle = pc::dos_open(file.aside, pc::OpenMode::read_write);

@@ -350,4 +350,46 @@ TEST_F(InterruptedWritesTest, ASecondRunOnAnImageInUseIsRefused) {
     ASSERT_EQ(::chmod(image.c_str(), 0644), 0);
 }
 
+// mcopy that answers success for a file it wrote only in part (as mcopy did on a block device:
+// "write in copy: Invalid argument", status 0): INSTALL reads the copy back, reports the
+// failed write and keeps the old C:\VELDOR.SYS.
+TEST_F(InterruptedWritesTest, AWriteMcopyCallsDoneButCutIsAFailedWrite) {
+    const std::string image = fat_images::hard_disk(dir_, "hd.img", kActiveFat16, "-F 16 -s 4");
+    {
+        GatedRun first(disk(image), {"INSTALL"}, "", dir_.at("out.txt"));
+        ASSERT_TRUE(WIFEXITED(first.finish()));
+    }
+    const std::string old_record = c_file(image, "VELDOR.SYS");
+    ASSERT_EQ(old_record.size(), 2048u);
+    Bytes mbr = record_files::sector_of(image, 0);
+    mbr[20] ^= 0xFF;
+    record_files::put_sector(image, 0, mbr);
+
+    const std::string tools = dir_.folder("tools");
+    const std::string cut = dir_.at("cut");
+    record_files::write_bytes(tools + "/mcopy", [&] {
+        const std::string script =
+            "#!/bin/bash\nargs=()\nfor a in \"$@\"; do\n"
+            "  if [ \"$a\" = /dev/fd/4 ]; then head -c 7 /dev/fd/4 > " +
+            quoted(cut) + "; args+=(" + quoted(cut) +
+            "); else args+=(\"$a\"); fi\n"
+            "done\n/usr/bin/mcopy \"${args[@]}\"\nexit 0\n";
+        return Bytes(script.begin(), script.end());
+    }());
+    ASSERT_EQ(::chmod((tools + "/mcopy").c_str(), 0755), 0);
+
+    cli::RunOptions options;
+    options.environment = disk(image);
+    options.environment["PATH"] = tools + ":/usr/bin:/bin";
+    options.arguments = {"INSTALL"};
+    options.time_limit = std::chrono::seconds(60);
+    const cli::RunResult r = cli::run_zelkard(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.out, testing::EndsWith("Error writing 'C:\\VELDOR.SYS'\n"));
+    EXPECT_EQ(r.err, "Reason: what was written reads back differently\n");
+    EXPECT_EQ(c_file(image, "VELDOR.SYS"), old_record);
+    EXPECT_EQ(c_file(image, "ZELKNEW.$$$"), "missing");
+    EXPECT_EQ(fat_images::fsck_status(dir_, image, true), 0);
+}
+
 }  // namespace
