@@ -101,6 +101,7 @@ pc_dos_restore_break_handlers:
     .section .bss
     .globl pc_dos_sequence_depth
     .globl pc_dos_break_held
+    .globl pc_dos_old_int1b
     .balign 4
 pc_dos_sequence_depth:
     .long 0

@@ -462,7 +462,15 @@ int dos_rename(const char* from, const char* to) {
         result = fail_with(EXDEV);
     } else if (::renameat2(old_dir, old_leaf.c_str(), new_dir, new_leaf.c_str(),
                            RENAME_NOREPLACE) != 0) {
-        result = fail_with(errno);
+        // A file system that cannot refuse to replace in the call itself is asked first.
+        struct stat there {};
+        if (errno != EINVAL && errno != ENOSYS) {
+            result = fail_with(errno);
+        } else if (::fstatat(new_dir, new_leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            result = fail_with(EEXIST);
+        } else if (::renameat(old_dir, old_leaf.c_str(), new_dir, new_leaf.c_str()) != 0) {
+            result = fail_with(errno);
+        }
     }
     ::close(old_dir);
     ::close(new_dir);
