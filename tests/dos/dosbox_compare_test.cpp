@@ -171,6 +171,10 @@ TEST_F(DosCompareTest, InstallReplacesAnOldVeldorSysWhole) {
     const Bytes first = m.dos_c_file("VELDOR.SYS");
     Bytes changed = base_sector(0);
     changed[16] ^= 0xFF;  // in the boot code: the partition table stays
+    for (uint32_t s = 1; s < dosbox::kSectors; ++s) {  // a save file holds the whole track
+        const Bytes more = base_sector(s);
+        changed.insert(changed.end(), more.begin(), more.end());
+    }
     m.put_file("TRACK.SAV", changed);
     EXPECT_EQ(run_both(m, "UNDO C:", "D:\\TRACK.SAV\r\n").status, 0);
     EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
