@@ -348,6 +348,17 @@ TEST_F(InterruptedWritesTest, ASecondRunOnAnImageInUseIsRefused) {
     EXPECT_THAT(other.out, HasSubstr("Searching"));
     reader.finish();
     ASSERT_EQ(::chmod(image.c_str(), 0644), 0);
+
+    // One image given as two disks of one run would be written twice over: refused as well.
+    cli::RunOptions twice;
+    twice.environment = disk(image);
+    twice.environment["ZELKARD_HARDDISK2"] = image;
+    twice.environment["ZELKARD_HARDDISK2_CHS"] = fat_images::kGeometry;
+    twice.arguments = {"INSTALL"};
+    const cli::RunResult both = cli::run_zelkard(twice);
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.err,
+              "zelkard: ZELKARD_HARDDISK2: '" + image + "' is in use by another program\n");
 }
 
 // mcopy that answers success for a file it wrote only in part (as mcopy did on a block device:
