@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr uint8_t kAttrFolder = 0x10;
+
 // The folder part of name (up to and with its last '\', '/' or ':') followed by leaf; false
 // when it does not fit.
 bool beside(const char* name, const char* leaf, char* out) {
@@ -105,19 +107,27 @@ int16_t stage_begin(staged_file& file, const char* name, bool protected_file) {
         return 1;
     }
     // The name must be one a file can have, and an old file of that name one the program may
-    // replace: not a folder, and (unless it is the program's own) one DOS would let it write.
+    // replace: not a folder, on a drive that may be written, and (unless it is the program's
+    // own, which it keeps read-only) one DOS would let it write. Opening it for writing asks
+    // all of that at once.
     const size_t length = std::strlen(name);
     const bool folder_name = length == 0 || name[length - 1] == '\\' || name[length - 1] == '/' ||
                              name[length - 1] == ':';
-    const int handle = pc::dos_open(name, folder_name      ? pc::OpenMode::create_write
-                                          : protected_file ? pc::OpenMode::read_only
-                                                           : pc::OpenMode::append);
+    const int handle =
+        pc::dos_open(name, folder_name ? pc::OpenMode::create_write : pc::OpenMode::append);
     if (handle >= 0) {
         pc::dos_close(handle);
     } else if (folder_name || pc::last_error() != ENOENT) {
-        report_with_reason("Error opening '%s'\n", name);
-        file.result = 1;
-        return 1;
+        const bool own_read_only = protected_file && pc::last_error() == EACCES && [name] {
+            const int attributes = pc::dos_get_attributes(name);
+            return attributes >= 0 && (attributes & kAttrFolder) == 0 &&
+                   (attributes & pc::kAttrReadOnly) != 0;
+        }();
+        if (!own_read_only) {
+            report_with_reason("Error opening '%s'\n", name);
+            file.result = 1;
+            return 1;
+        }
     }
     pc::begin_write_sequence();
     file.open = true;

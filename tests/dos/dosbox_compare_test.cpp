@@ -187,6 +187,28 @@ TEST_F(DosCompareTest, InstallReplacesAnOldVeldorSysWhole) {
     }
 }
 
+TEST_F(DosCompareTest, InstallSaysWhenThePartitionTableWasWrittenForAnotherGeometry) {
+    // The entry's last sector, 32255, written as a tool of 255 heads writes it (2/1/63); its
+    // first, 63, is 0/1/1 in both geometries, so the boot sector is still found there.
+    Bytes mbr = base_sector(0);
+    mbr[446 + 5] = 1;
+    mbr[446 + 6] = 63;
+    mbr[446 + 7] = 2;
+    Machine m;
+    m.set_hard_disk(changed_image({{0, mbr}}), true);
+    const Outcome dos = run_both(m, "INSTALL", "");
+    EXPECT_EQ(dos.status, 0);
+    EXPECT_NE(dos.out.find("\nRead MBR @ Drive: 80\n"
+                           "Drive 80: the partition table was written for 255 heads and 63 "
+                           "sectors per track, but the BIOS gives the disk 16 heads and 63 "
+                           "sectors per track, so the boot sectors the table names may be "
+                           "missed or read from the wrong place. The run goes on.\n"
+                           "Read BS  @ Drive: 80  Hd: 1  Cyl: 0  Sec: 1\n"),
+              std::string::npos)
+        << dos.out;
+    expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
+}
+
 TEST_F(DosCompareTest, RescueCreateThenRestoreOnADiskWithoutReadablePartition) {
     Bytes rescue;
     {
