@@ -26,12 +26,24 @@ struct OpenFile : Object {
     ~OpenFile() override {
         auto& claims = node->claims;
         claims.erase(std::remove(claims.begin(), claims.end(), &claim), claims.end());
+        // A deletion asked for through the handle happens as its last handle closes.
+        if (delete_on_close && !node->removed && node->parent != nullptr &&
+            (!node->directory || node->children.empty()))
+            fs::remove_child(*node->parent, *node);
     }
     std::shared_ptr<fs::Node> node;
     fs::OpenClaim claim;
+    DWORD access = 0;
     bool can_read = false, can_write = false;
+    bool delete_on_close = false;
     uint64_t position = 0;
 };
+
+// Whether FILE_FLAG_OPEN_REPARSE_POINT opens a link itself (Windows) or is ignored (Wine 8).
+bool& links_open_as_links() {
+    static bool as_links = false;
+    return as_links;
+}
 
 fs::OpenClaim claim_for(DWORD access, DWORD share) {
     fs::OpenClaim claim;
@@ -58,7 +70,10 @@ UINT& temp_counter() {
     return counter;
 }
 const bool registered = [] {
-    on_reset([] { temp_counter() = 0; });
+    on_reset([] {
+        temp_counter() = 0;
+        links_open_as_links() = false;
+    });
     return true;
 }();
 UINT next_temp_number() {
@@ -94,7 +109,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     fs::OpenClaim claim = claim_for(dwDesiredAccess, dwShareMode);
     std::shared_ptr<fs::Node> node = found.node;
     DWORD result_error = 0;
-    if (node && !node->link_target.empty()) {
+    const bool opens_link_itself =
+        links_open_as_links() && (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT);
+    if (node && !node->link_target.empty() && !opens_link_itself) {
         // An open goes through a link to what it points to.
         node = fs::follow(node);
         if (!node) {
@@ -112,6 +129,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         }
         auto dir = std::make_shared<OpenFile>();
         dir->node = node;
+        dir->access = dwDesiredAccess;
         dir->claim = fs::OpenClaim();
         node->claims.push_back(&dir->claim);
         HANDLE handle = add_handle(dir);
@@ -125,8 +143,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         }
         const bool truncates =
             dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
+        // A read-only file opens for deletion (the deletion itself is refused), as on Windows.
         if ((node->attributes & FILE_ATTRIBUTE_READONLY) &&
-            (claim.write || claim.remove || truncates)) {
+            (claim.write || (claim.remove && (dwDesiredAccess & ~(DELETE | 0x180u)) != 0) ||
+             truncates)) {
             set_last_error(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
@@ -167,6 +187,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     }
     auto file = std::make_shared<OpenFile>();
     file->node = node;
+    file->access = dwDesiredAccess;
     file->claim = claim;
     file->can_read = (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     file->can_write = claim.write;
@@ -436,6 +457,132 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD c
         return static_cast<DWORD>(path.size());
     std::memcpy(lpszFilePath, path.c_str(), path.size() + 1);
     return static_cast<DWORD>(path.size());
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpInfo) {
+    auto file = open_file(hFile);
+    if (!file)
+        return fail(ERROR_INVALID_HANDLE);
+    if (lpInfo == nullptr)
+        return fail(ERROR_INVALID_PARAMETER);
+    const fs::Node& node = *file->node;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    info.dwFileAttributes = fs::reported_attributes(node);
+    if (!node.link_target.empty())
+        info.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    info.ftCreationTime = fs::file_time(node.created_ms);
+    info.ftLastAccessTime = fs::file_time(node.written_ms);
+    info.ftLastWriteTime = fs::file_time(node.written_ms);
+    info.dwVolumeSerialNumber = 0x1234ABCDu;
+    info.nFileSizeLow = static_cast<DWORD>(node.data.size());
+    info.nNumberOfLinks = 1;
+    const auto index = reinterpret_cast<std::uintptr_t>(&node);
+    info.nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFFu);
+    info.nFileIndexHigh = static_cast<DWORD>((static_cast<uint64_t>(index) >> 32) & 0xFFFFFFFFu);
+    *lpInfo = info;
+    return TRUE;
+}
+
+namespace {
+
+constexpr LONG kStatusSuccess = 0;
+constexpr LONG kStatusUnsuccessful = static_cast<LONG>(0xC0000001u);
+constexpr LONG kStatusInvalidHandle = static_cast<LONG>(0xC0000008u);
+constexpr LONG kStatusInvalidParameter = static_cast<LONG>(0xC000000Du);
+constexpr LONG kStatusAccessDenied = static_cast<LONG>(0xC0000022u);
+constexpr LONG kStatusSharingViolation = static_cast<LONG>(0xC0000043u);
+constexpr LONG kStatusDirectoryNotEmpty = static_cast<LONG>(0xC0000101u);
+constexpr LONG kStatusCannotDelete = static_cast<LONG>(0xC0000121u);
+constexpr LONG kStatusInvalidInfoClass = static_cast<LONG>(0xC0000003u);
+constexpr int kFileBasicInformation = 4;
+constexpr int kFileDispositionInformation = 13;
+constexpr ULONG kBasicInformationSize = 40;
+constexpr ULONG kBasicAttributesOffset = 32;
+constexpr DWORD kWriteAttributesRights = FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL;
+
+// The status the system answers for a Win32 error that a fault names.
+LONG status_of(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+            return kStatusCannotDelete;
+        case ERROR_SHARING_VIOLATION:
+            return kStatusSharingViolation;
+        case ERROR_DIR_NOT_EMPTY:
+            return kStatusDirectoryNotEmpty;
+        default:
+            return kStatusUnsuccessful;
+    }
+}
+
+std::string status_text(LONG status) {
+    return status == kStatusSuccess ? std::string() : " status=" + hex(static_cast<DWORD>(status));
+}
+
+}  // namespace
+
+LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus, void* pInfo,
+                                                   ULONG nLength, int nClass) {
+    auto file = open_file(hFile);
+    if (!file)
+        return kStatusInvalidHandle;
+    if (pIoStatus == nullptr || pInfo == nullptr)
+        return kStatusInvalidParameter;
+    fs::Node& node = *file->node;
+    const std::string path = fs::full_path(node);
+    std::string line = "NtSetInformationFile " + quoted(path);
+    auto finish = [&](LONG status) {
+        record_call(line + status_text(status), status == kStatusSuccess, 0);
+        return status;
+    };
+    if (nClass == kFileDispositionInformation) {
+        line += " delete";
+        if (nLength < 1)
+            return kStatusInvalidParameter;
+        if (DWORD error = check_fault("NtSetInformationFile", path))
+            return finish(status_of(error));
+        const bool wanted = *static_cast<const unsigned char*>(pInfo) != 0;
+        if (!wanted) {
+            file->delete_on_close = false;
+            return finish(kStatusSuccess);
+        }
+        if (!file->claim.remove)
+            return finish(kStatusAccessDenied);
+        if (node.removed || node.parent == nullptr || (node.attributes & FILE_ATTRIBUTE_READONLY))
+            return finish(kStatusCannotDelete);
+        if (node.directory) {
+            if (!node.children.empty())
+                return finish(kStatusDirectoryNotEmpty);
+            if (fs::is_someones_current_directory(node))
+                return finish(kStatusSharingViolation);
+        }
+        if (DWORD error = fs::delete_check(node))
+            return finish(error == ERROR_SHARING_VIOLATION ? kStatusSharingViolation
+                                                           : kStatusCannotDelete);
+        file->delete_on_close = true;
+        return finish(kStatusSuccess);
+    }
+    if (nClass == kFileBasicInformation) {
+        if (nLength < kBasicInformationSize)
+            return kStatusInvalidParameter;
+        DWORD attributes = 0;
+        std::memcpy(&attributes, static_cast<const char*>(pInfo) + kBasicAttributesOffset,
+                    sizeof attributes);
+        line += " attributes " + hex(attributes);
+        if (DWORD error = check_fault("NtSetInformationFile", path))
+            return finish(status_of(error));
+        if ((file->access & kWriteAttributesRights) == 0)
+            return finish(kStatusAccessDenied);
+        if (attributes != 0) {
+            node.attributes = (attributes & kSettableAttributes) |
+                              (node.directory ? FILE_ATTRIBUTE_DIRECTORY : 0);
+        }
+        return finish(kStatusSuccess);
+    }
+    return kStatusInvalidInfoClass;
+}
+
+void win32sim::set_links_open_as_links(bool as_links) {
+    links_open_as_links() = as_links;
 }
 
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,
