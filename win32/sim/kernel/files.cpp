@@ -35,6 +35,7 @@ struct OpenFile : Object {
     fs::OpenClaim claim;
     DWORD access = 0;
     bool can_read = false, can_write = false;
+    bool can_delete = false;  // opened with DELETE access
     bool delete_on_close = false;
     uint64_t position = 0;
 };
@@ -130,6 +131,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         auto dir = std::make_shared<OpenFile>();
         dir->node = node;
         dir->access = dwDesiredAccess;
+        dir->can_delete = (dwDesiredAccess & kDeleteRights) != 0;
         dir->claim = fs::OpenClaim();
         node->claims.push_back(&dir->claim);
         HANDLE handle = add_handle(dir);
@@ -188,6 +190,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     auto file = std::make_shared<OpenFile>();
     file->node = node;
     file->access = dwDesiredAccess;
+    file->can_delete = claim.remove;
     file->claim = claim;
     file->can_read = (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     file->can_write = claim.write;
@@ -545,7 +548,7 @@ LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus
             file->delete_on_close = false;
             return finish(kStatusSuccess);
         }
-        if (!file->claim.remove)
+        if (!file->can_delete)
             return finish(kStatusAccessDenied);
         if (node.removed || node.parent == nullptr || (node.attributes & FILE_ATTRIBUTE_READONLY))
             return finish(kStatusCannotDelete);
