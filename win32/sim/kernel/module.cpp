@@ -83,8 +83,14 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
         return nullptr;
     }
     const std::string name = win32sim::kernel::text_or_empty(lpProcName);
-    if (win32sim::missing_exports().count(name) == 0 && name == "GetFinalPathNameByHandleA")
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&GetFinalPathNameByHandleA));
+    if (win32sim::missing_exports().count(name) == 0) {
+        if (name == "GetFinalPathNameByHandleA")
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&GetFinalPathNameByHandleA));
+        if (name == "SetFileInformationByHandle")
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&SetFileInformationByHandle));
+    }
     fail(ERROR_PROC_NOT_FOUND);
     return nullptr;
 }
