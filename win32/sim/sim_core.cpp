@@ -40,6 +40,7 @@ const std::set<std::string>& fault_operations() {
         "MoveFileA",
         "GetFullPathNameA",
         "GetFinalPathNameByHandleA",
+        "SetFileInformationByHandle",
         "GetTempFileNameA",
         "FindFirstFileA",
         "FindNextFileA",

@@ -122,10 +122,10 @@ const Lines kShellItemsRemoved = {
 };
 // The new text is written beside DOSSTART.BAT and moved into its place, the old one aside.
 const Lines kDosStartReplaced = {
-    "DeleteFileA \"C:\\WINDOWS\\VLU2.TMP\"",
     "MoveFileA \"C:\\WINDOWS\\DOSSTART.BAT\" \"C:\\WINDOWS\\VLU2.TMP\"",
     "MoveFileA \"C:\\WINDOWS\\VLU1.TMP\" \"C:\\WINDOWS\\DOSSTART.BAT\"",
-    "DeleteFileA \"C:\\WINDOWS\\VLU2.TMP\"",
+    "SetFileAttributesA \"C:\\WINDOWS\\DOSSTART.BAT\" 0x20",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU2.TMP\"",
 };
 const Lines kDosStartAndFileStatus = {
     "paint \"  VELDOR Uninstall\" 1001 \"Removing Murvex from DOSSTART.BAT . . . \"",
