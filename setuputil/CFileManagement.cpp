@@ -222,25 +222,25 @@ BOOL CFileManagement::RemoveFile(const CString& strPath) {
         char szFull[MAX_PATH] = "";
         DWORD dwLength = GetFullPathNameA(strPath, MAX_PATH, szFull, NULL);
         DWORD dwError = 0;
-        EntryRemoval removal = entryNotRemoved;
+        CheckedRemoval removal = removalFailed;
         if (dwLength == 0 || dwLength >= MAX_PATH) {
             dwError = GetLastError();
         } else {
             removal = RemoveEntryByHandle(strPath, szFull, dwError);
         }
         switch (removal) {
-            case entryRemoved:
+            case removalDone:
                 OnRemoved(FALSE, strPath);
                 return TRUE;
-            case entryMissing:
+            case removalMissing:
                 return TRUE;
-            case entryElsewhere:
+            case removalElsewhere:
                 ReportLeft(FALSE, strPath, "a link to another place: left alone");
                 break;
-            case entryNotPlain:
+            case removalNotPlain:
                 ReportLeft(FALSE, strPath, kReasonNotPlain);
                 break;
-            case entryNotRemoved:
+            case removalFailed:
                 ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", dwError));
                 break;
         }
@@ -393,20 +393,20 @@ BOOL CFileManagementPrompt::DeleteTreeFile(const CString& strPath) {
     for (;;) {
         DWORD dwError = 0;
         switch (RemoveEntryByHandle(strPath, ExpectedPlace(strPath), dwError)) {
-            case entryRemoved:
+            case removalDone:
                 OnRemoved(FALSE, strPath);
                 return TRUE;
-            case entryMissing:
+            case removalMissing:
                 return TRUE;
-            case entryElsewhere:
+            case removalElsewhere:
                 // A link the system follows (Wine shows a Unix one as a plain file, and deleting
                 // it would delete what it points to), or an entry swapped for one: no use asking.
                 ReportLeft(FALSE, strPath, kReasonElsewhere);
                 return TRUE;
-            case entryNotPlain:
+            case removalNotPlain:
                 ReportLeft(FALSE, strPath, kReasonNotPlain);
                 return TRUE;
-            case entryNotRemoved:
+            case removalFailed:
                 if (!m_errorInfo.ShowErrorBox(IDS_ERR_FILE_DELETE, strPath)) {
                     m_bStopped = TRUE;
                     ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", dwError));
@@ -557,17 +557,17 @@ BOOL CFileManagementPrompt::RemoveEmptyDirectory(const CStringEx& strDir) {
     for (;;) {
         DWORD dwError = 0;
         switch (RemoveEntryByHandle(strDir, strExpected, dwError)) {
-            case entryRemoved:
+            case removalDone:
                 OnRemoved(TRUE, strDir);
                 return TRUE;
-            case entryMissing:
+            case removalMissing:
                 return TRUE;
-            case entryElsewhere:
-            case entryNotPlain:
+            case removalElsewhere:
+            case removalNotPlain:
                 ReportLeft(TRUE, strDir, kReasonElsewhere);
                 m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
                 return FALSE;
-            case entryNotRemoved:
+            case removalFailed:
                 if (!m_errorInfo.ShowErrorBox(IDS_ERR_DIRECTORY_REMOVE, strDir)) {
                     m_bStopped = TRUE;
                     ReportLeft(TRUE, strDir, ErrorReason("it cannot be removed", dwError));

@@ -134,27 +134,27 @@ void CEntryHandle::Close() {
     }
 }
 
-EntryRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpected,
+CheckedRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpected,
                                  DWORD& dwError) {
     dwError = 0;
     CEntryHandle entry;
     if (!entry.Open(strPath)) {
         dwError = entry.GetError();
-        return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? entryMissing
-                                                                                  : entryNotRemoved;
+        return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND ? removalMissing
+                                                                                  : removalFailed;
     }
     CString strFinal;
     if (!entry.GetFinalPath(strFinal)) {
         dwError = entry.GetError();
-        return entryNotRemoved;
+        return removalFailed;
     }
     if (!IsSameOrInside(strFinal, strExpected) || !IsSameOrInside(strExpected, strFinal)) {
-        return entryElsewhere;
+        return removalElsewhere;
     }
     DWORD dwAttributes = 0;
     if (!entry.GetAttributes(dwAttributes)) {
         dwError = entry.GetError();
-        return entryNotPlain;
+        return removalNotPlain;
     }
     if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
         // A failure here shows in the deletion that follows.
@@ -162,8 +162,8 @@ EntryRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpec
     }
     if (!entry.Delete()) {
         dwError = entry.GetError();
-        return entryNotRemoved;
+        return removalFailed;
     }
     entry.Close();
-    return entryRemoved;
+    return removalDone;
 }

@@ -51,12 +51,12 @@ private:
 // Removes the entry at strPath when, opened as itself, it lies at strExpected (its place in
 // the checked tree); its read-only attribute is cleared first. A link is removed as a link or
 // not at all. Answers one of these, with the Win32 error of a failed call in dwError.
-enum EntryRemoval {
-    entryRemoved,
-    entryMissing,     // nothing at the path
-    entryElsewhere,   // the path reaches another place (a link the system follows, a swap)
-    entryNotPlain,    // a device, pipe or the like
-    entryNotRemoved,  // the deletion failed (dwError)
+enum CheckedRemoval {
+    removalDone,
+    removalMissing,     // nothing at the path
+    removalElsewhere,   // the path reaches another place (a link the system follows, a swap)
+    removalNotPlain,    // a device, pipe or the like
+    removalFailed,  // the deletion failed (dwError)
 };
-EntryRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpected,
+CheckedRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpected,
                                  DWORD& dwError);

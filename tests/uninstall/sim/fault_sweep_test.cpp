@@ -38,6 +38,9 @@ DWORD ErrorFor(const std::string& operation) {
     return found != errors.end() ? found->second : ERROR_ACCESS_DENIED;
 }
 
+// The run's own log, which each run writes anew.
+const char kRunLog[] = "C:\\WINDOWS\\TEMP\\VL95UNST.LOG";
+
 // What lies outside the places the uninstall may change: every file and folder of the
 // machine's drives with its bytes and attributes, but the installation and C:\VELDOR.SYS.
 std::map<std::string, std::string> Outside() {
@@ -45,7 +48,8 @@ std::map<std::string, std::string> Outside() {
     for (const char* drive : {"C:\\", "D:\\"}) {
         for (const std::string& entry : win32sim::directory_tree(drive)) {
             const std::string path = drive + entry;
-            if (path.compare(0, 10, "C:\\VELDOR\\") == 0 || path == product::kVeldorSys) {
+            if (path.compare(0, 10, "C:\\VELDOR\\") == 0 || path == product::kVeldorSys ||
+                path == kRunLog) {
                 continue;
             }
             std::string contents = win32sim::file_contents(path);
@@ -159,9 +163,18 @@ TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWh
                                    : win32sim::key_exists(item.root, item.key))
                 << item.key;
         }
+        if (call.operation == "CreateProcessA" &&
+            call.target.find("Uninst.exe") != std::string::npos) {
+            // An uninstaller that never started: the start's own failure box, nothing removed.
+            EXPECT_TRUE(
+                BoxShown("The application C:\\WINDOWS\\Uninst.exe "
+                         "-fC:\\VELDOR\\DEISL1.ISU failed to execute."))
+                << transcript_text();
+            continue;
+        }
         if (call.operation == "MessageBoxA" || call.operation == "CreateProcessA") {
-            // A report that cannot be shown; an uninstaller that never started (the run then
-            // takes the declined way, as when the user says No).
+            // A report that cannot be shown; a program of the product that cannot be started
+            // again.
             continue;
         }
         const bool files_stayed =

@@ -122,10 +122,10 @@ const Lines kShellItemsRemoved = {
 };
 // The new text is written beside DOSSTART.BAT and moved into its place, the old one aside.
 const Lines kDosStartReplaced = {
-    "DeleteFileA \"C:\\WINDOWS\\VLU2.TMP\"",
     "MoveFileA \"C:\\WINDOWS\\DOSSTART.BAT\" \"C:\\WINDOWS\\VLU2.TMP\"",
     "MoveFileA \"C:\\WINDOWS\\VLU1.TMP\" \"C:\\WINDOWS\\DOSSTART.BAT\"",
-    "DeleteFileA \"C:\\WINDOWS\\VLU2.TMP\"",
+    "SetFileAttributesA \"C:\\WINDOWS\\DOSSTART.BAT\" 0x20",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU2.TMP\"",
 };
 const Lines kDosStartAndFileStatus = {
     "paint \"  VELDOR Uninstall\" 1001 \"Removing Murvex from DOSSTART.BAT . . . \"",
@@ -224,8 +224,17 @@ protected:
         EXPECT_EQ(Tree("C:\\"), drive_before);
     }
 
+    // The drive as it was, but for the run's log, which names the installation and nothing
+    // removed.
     void ExpectInstallationUntouched(const std::vector<std::string>& drive_before) {
-        EXPECT_EQ(Tree("C:\\"), drive_before);
+        std::vector<std::string> with_log = drive_before;
+        with_log.push_back("WINDOWS\\TEMP\\VL95UNST.LOG");
+        std::sort(with_log.begin(), with_log.end());
+        std::vector<std::string> drive_after = Tree("C:\\");
+        std::sort(drive_after.begin(), drive_after.end());
+        EXPECT_EQ(drive_after, with_log);
+        EXPECT_EQ(win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG").find("Removed"),
+                  std::string::npos);
         EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), product::kDosStartWithMurvex);
         for (const product::RegistryItem& item : product::removed_items()) {
             SCOPED_TRACE(item.key);
@@ -300,7 +309,7 @@ TEST_F(SequenceTest, DeclinedUninstallWithoutARunningAgentStartsNothing) {
         << transcript_text();
 }
 
-TEST_F(SequenceTest, UninstallerThatCannotBeStartedCountsAsDeclined) {
+TEST_F(SequenceTest, UninstallerThatCannotBeStartedIsReportedAndTheAgentRestarted) {
     product::install();
     testbed::run_product_program(product::kInstallDir, testbed::agent());
     std::vector<std::string> drive = Tree("C:\\");
@@ -312,12 +321,17 @@ TEST_F(SequenceTest, UninstallerThatCannotBeStartedCountsAsDeclined) {
                Lines{
                    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe "
                    "-fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\" error=2",
-                   "Sleep 1000",
+                   "MessageBoxA owner=none caption=\"Execute Error!\" text=\"The application "
+                   "C:\\\\WINDOWS\\\\Uninst.exe -fC:\\\\VELDOR\\\\DEISL1.ISU failed to execute.\" "
+                   "style=0x10 -> IDOK",
                    "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\"",
                    "window \"Tarnic\" created",
                }))
         << transcript_text();
     ExpectInstallationUntouched(drive);
+    EXPECT_NE(win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG")
+                  .find("\r\nLeft installation folder C:\\VELDOR\\: "),
+              std::string::npos);
 }
 
 TEST_F(SequenceTest, WithoutAnInstallationOnlyErrorBoxOneAppears) {

@@ -26,7 +26,7 @@ struct OpenFile : Object {
     ~OpenFile() override {
         auto& claims = node->claims;
         claims.erase(std::remove(claims.begin(), claims.end(), &claim), claims.end());
-        // A deletion asked for through the handle happens as its last handle closes.
+        // A deletion asked for through the handle happens as the handle closes.
         if (delete_on_close && !node->removed && node->parent != nullptr &&
             (!node->directory || node->children.empty()))
             fs::remove_child(*node->parent, *node);
@@ -36,6 +36,7 @@ struct OpenFile : Object {
     DWORD access = 0;
     bool can_read = false, can_write = false;
     bool can_delete = false;  // opened with DELETE access
+    // Set through the handle's disposition: the entry goes when the handle closes.
     bool delete_on_close = false;
     uint64_t position = 0;
 };
@@ -110,9 +111,28 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     fs::OpenClaim claim = claim_for(dwDesiredAccess, dwShareMode);
     std::shared_ptr<fs::Node> node = found.node;
     DWORD result_error = 0;
-    const bool opens_link_itself =
-        links_open_as_links() && (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT);
-    if (node && !node->link_target.empty() && !opens_link_itself) {
+    if (node && !node->link_target.empty() && dwCreationDisposition == CREATE_NEW) {
+        // The name is taken, whatever the link points to (also when its target is missing).
+        set_last_error(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (node && !node->link_target.empty() && links_open_as_links() && node->link_reported &&
+        (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) &&
+        dwCreationDisposition == OPEN_EXISTING) {
+        // The link itself: its handle names it and holds no data. A Unix link that Wine shows
+        // as a plain entry is followed whatever the flags say.
+        auto link = std::make_shared<OpenFile>();
+        link->node = node;
+        link->access = dwDesiredAccess;
+        link->can_delete = claim.remove;
+        link->claim = claim;
+        link->claim.read = link->claim.write = false;
+        node->claims.push_back(&link->claim);
+        HANDLE handle = add_handle(link);
+        set_last_error(NO_ERROR);
+        return handle;
+    }
+    if (node && !node->link_target.empty()) {
         // An open goes through a link to what it points to.
         node = fs::follow(node);
         if (!node) {
@@ -586,6 +606,45 @@ LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus
 
 void win32sim::set_links_open_as_links(bool as_links) {
     links_open_as_links() = as_links;
+}
+
+BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                       LPVOID lpFileInformation, DWORD dwBufferSize) {
+    auto file = open_file(hFile);
+    if (!file)
+        return fail(ERROR_INVALID_HANDLE);
+    const std::string line = "SetFileInformationByHandle " + quoted(fs::full_path(*file->node));
+    auto finish = [&](DWORD error) { return finish_call(line, error, true); };
+    if (DWORD error = check_fault("SetFileInformationByHandle", fs::full_path(*file->node)))
+        return finish(error);
+    if (FileInformationClass != FileDispositionInfo || lpFileInformation == nullptr ||
+        dwBufferSize < sizeof(FILE_DISPOSITION_INFO))
+        return finish(ERROR_INVALID_PARAMETER);
+    const bool wanted = static_cast<const BYTE*>(lpFileInformation)[0] != 0;
+    if (!wanted) {
+        file->delete_on_close = false;
+        return finish(0);
+    }
+    if (!file->can_delete)
+        return finish(ERROR_ACCESS_DENIED);
+    if (file->node->removed || !file->node->parent)
+        return finish(ERROR_ACCESS_DENIED);
+    fs::Node& node = *file->node;
+    if (node.link_target.empty()) {
+        if (node.directory && !node.children.empty())
+            return finish(ERROR_DIR_NOT_EMPTY);
+        // The other users of the file, and the holds of other programs, as for DeleteFileA.
+        auto& claims = node.claims;
+        claims.erase(std::remove(claims.begin(), claims.end(), &file->claim), claims.end());
+        const DWORD error = node.directory ? 0 : fs::delete_check(node);
+        claims.push_back(&file->claim);
+        if (error)
+            return finish(error);
+        if (node.attributes & FILE_ATTRIBUTE_READONLY)
+            return finish(ERROR_ACCESS_DENIED);
+    }
+    file->delete_on_close = true;
+    return finish(0);
 }
 
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,

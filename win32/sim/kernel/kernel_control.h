@@ -73,7 +73,8 @@ void make_link(const std::string& path, const std::string& target, bool director
 // How CreateFileA treats FILE_FLAG_OPEN_REPARSE_POINT on a link: ignored and the target
 // opened (false, the default, as Wine 8 does with a Unix link), or the link itself opened
 // (true, as Windows Vista and later do): its handle then names the link, reports
-// FILE_ATTRIBUTE_REPARSE_POINT and deletes the link alone.
+// FILE_ATTRIBUTE_REPARSE_POINT and deletes the link alone. A link made with `reported` false
+// is followed either way.
 void set_links_open_as_links(bool as_links);
 
 // The value ExpandEnvironmentStringsA gives for %name% (empty: the variable is removed).

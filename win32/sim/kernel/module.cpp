@@ -95,8 +95,14 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
         fail(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (win32sim::missing_exports().count(name) == 0 && name == "GetFinalPathNameByHandleA")
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&GetFinalPathNameByHandleA));
+    if (win32sim::missing_exports().count(name) == 0) {
+        if (name == "GetFinalPathNameByHandleA")
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&GetFinalPathNameByHandleA));
+        if (name == "SetFileInformationByHandle")
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&SetFileInformationByHandle));
+    }
     fail(ERROR_PROC_NOT_FOUND);
     return nullptr;
 }
