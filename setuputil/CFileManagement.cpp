@@ -248,6 +248,17 @@ BOOL CFileManagement::RemoveFile(const CString& strPath) {
         return FALSE;
     }
     DWORD dwAttributes = GetFileAttributesA(strPath);
+    CString strFinal;
+    char szFull[MAX_PATH] = "";
+    DWORD dwLength = GetFullPathNameA(strPath, MAX_PATH, szFull, NULL);
+    if (CanTellFinalPaths() &&
+        (dwLength == 0 || dwLength >= MAX_PATH || !GetFinalPath(strPath, strFinal) ||
+         !IsSameOrInside(strFinal, szFull) || !IsSameOrInside(szFull, strFinal))) {
+        // Reached through a link: deleting by path would delete what it points to.
+        ReportLeft(FALSE, strPath, "a link to another place: left alone");
+        m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+        return FALSE;
+    }
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ReportLeft(FALSE, strPath, kReasonNotPlain);
         m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);

@@ -135,7 +135,7 @@ void CEntryHandle::Close() {
 }
 
 CheckedRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpected,
-                                 DWORD& dwError) {
+                                   DWORD& dwError) {
     dwError = 0;
     CEntryHandle entry;
     if (!entry.Open(strPath)) {
