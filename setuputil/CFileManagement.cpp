@@ -216,7 +216,13 @@ BOOL CFileManagement::WaitForFile(const CString& strPath, const int& nSeconds) {
 
 BOOL CFileManagement::RemoveFile(const CString& strPath) {
     if (!Exists(strPath)) {
-        return TRUE;
+        // Gone only when the system says so: a search that failed proves nothing.
+        if (GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES) {
+            DWORD dwError = GetLastError();
+            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+                return TRUE;
+            }
+        }
     }
     if (CEntryHandle::IsAvailable()) {
         char szFull[MAX_PATH] = "";

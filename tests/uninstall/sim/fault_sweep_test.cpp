@@ -90,8 +90,9 @@ class FaultSweepTest : public uninstall_test::UninstallTest {
 protected:
     // The machine of every run: the product installed, a user's files elsewhere, other
     // programs' registry items, the uninstaller's stand-in answering Yes.
-    void SetUpMachine() {
+    void SetUpMachine(win32sim::WindowsVersion version) {
         uninstall_test::ResetMachine();
+        win32sim::set_windows_version(version);
         product::install();
         win32sim::make_file("C:\\GAMES\\SAVE.DAT", "mine");
         win32sim::make_file("D:\\WORK\\LETTER.DOC", "mine", FILE_ATTRIBUTE_READONLY);
@@ -117,6 +118,8 @@ protected:
         RunProgram();
     }
 
+    void SweepOn(win32sim::WindowsVersion version);
+
     static bool BoxShown(const std::string& text) {
         for (const win32sim::MessageBoxSeen& box : win32sim::message_boxes()) {
             if (box.text == text) {
@@ -128,7 +131,20 @@ protected:
 };
 
 TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWhatStayed) {
-    SetUpMachine();
+    // Windows 95 deletes by path; the NT family opens each entry, checks it through its handle
+    // and deletes it through that handle.
+    for (win32sim::WindowsVersion version :
+         {win32sim::WindowsVersion::windows95, win32sim::WindowsVersion::nt4}) {
+        SCOPED_TRACE(version == win32sim::WindowsVersion::nt4 ? "NT" : "Windows 95");
+        SweepOn(version);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+void FaultSweepTest::SweepOn(win32sim::WindowsVersion version) {
+    SetUpMachine(version);
     const std::map<std::string, std::string> outside_before = Outside();
     win32sim::set_call_log(true);
     RunOnce();
@@ -145,7 +161,7 @@ TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWh
         SCOPED_TRACE(testing::Message()
                      << "call " << i << ": " << call.operation << " \"" << call.target
                      << "\" index " << call.index << " (after " << earlier << " like it)");
-        SetUpMachine();
+        SetUpMachine(version);
         win32sim::Fault fault;
         fault.operation = call.operation;
         fault.target = call.target;
@@ -178,7 +194,8 @@ TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWh
             continue;
         }
         const bool files_stayed =
-            win32sim::directory_tree(product::kInstallDir) != product::kept_files();
+            win32sim::directory_tree(product::kInstallDir) != product::kept_files() ||
+            win32sim::file_attributes(product::kVeldorSys) != INVALID_FILE_ATTRIBUTES;
         if (files_stayed) {
             EXPECT_TRUE(BoxShown("Unable to remove some of the VELDOR files "))
                 << transcript_text();
