@@ -45,6 +45,7 @@ CString ErrorReason(const char* pszWhat, DWORD dwError) {
 const char kReasonElsewhere[] = "it lies outside the installation folder";
 const char kReasonNotPlain[] = "it is no plain file or folder";
 const char kReasonUnaddressable[] = "its name cannot be addressed";
+const char kReasonHoldsLeft[] = "something in it stays";
 
 // Equality with only the letters a to z folded.
 BOOL EqualNoCase(const CString& strA, const CString& strB) {
@@ -495,7 +496,13 @@ BOOL CFileManagementPrompt::RemoveSubdirectory(const CString& strPath) {
             ReportLeft(TRUE, strPath, kReasonElsewhere);
             return FALSE;
         }
-        return RemoveDirectoryTree(strPath);
+        if (!RemoveDirectoryTree(strPath)) {
+            if (!m_bStopped) {
+                ReportLeft(TRUE, strPath, kReasonHoldsLeft);
+            }
+            return FALSE;
+        }
+        return TRUE;
     }
     CEntryHandle entry;
     if (!entry.Open(strPath)) {
@@ -529,7 +536,7 @@ BOOL CFileManagementPrompt::RemoveSubdirectory(const CString& strPath) {
     entry.Close();
     if (!RemoveDirectoryTree(strPath)) {
         if (!m_bStopped) {
-            ReportLeft(TRUE, strPath, "something in it stays");
+            ReportLeft(TRUE, strPath, kReasonHoldsLeft);
         }
         return FALSE;
     }

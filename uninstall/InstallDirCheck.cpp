@@ -211,9 +211,7 @@ void AddFolderValues(HKEY hRoot, const CString& strKey, CInstallDirLimits& limit
         return;
     }
     // Folders that products are installed in, or keep their data in.
-    const char* const pszHostNames[] = {"AppData",        "Local AppData", "Common AppData",
-                                        "Program Files",  "Common Files",  "ProgramFilesDir",
-                                        "CommonFilesDir", "Profile"};
+    const char* const pszHostNames[] = {"AppData", "Local AppData", "Common AppData", "Profile"};
     for (DWORD dwIndex = 0; dwIndex < 4096; ++dwIndex) {
         char szName[256] = "";
         DWORD cchName = sizeof(szName);
@@ -377,7 +375,18 @@ CInstallDirLimits GetMachineInstallDirLimits() {
         limits.m_strProgramFiles[2] = limits.m_strWindowsDir.Left(2) + "\\Program Files";
     }
     // Program Files and common files of both views, as the machine names them.
-    AddFolderValues(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", limits);
+    const char* const pszHostValues[] = {"ProgramFilesDir",      "ProgramFilesDir (x86)",
+                                         "ProgramW6432Dir",      "CommonFilesDir",
+                                         "CommonFilesDir (x86)", "CommonW6432Dir"};
+    for (const char* pszValue : pszHostValues) {
+        CString strValue;
+        if (registry.ReadStringValue(HKEY_LOCAL_MACHINE,
+                                     "Software\\Microsoft\\Windows\\CurrentVersion", pszValue,
+                                     strValue) &&
+            !strValue.IsEmpty()) {
+            limits.AddHostFolder(strValue);
+        }
+    }
     // The shell folders of the current user, of all users and of every user loaded.
     AddShellFoldersOf(HKEY_CURRENT_USER, "", limits);
     AddShellFoldersOf(HKEY_LOCAL_MACHINE, "", limits);

@@ -204,3 +204,97 @@ TEST_F(FileCleanupTest, ALinkToAFolderOutsideIsNeverEmptied) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileCleanupTest, NamesThatCannotBeAddressedAreLeftNamedAndReachNothingElse) {
+    // As Wine lists Unix names: each, joined to its folder, would name another entry or none.
+    const std::vector<std::string> files = {"back\\slash", "DEISL1.ISU.", "VLUNINST.EXE ", "a:b",
+                                            " LEADING",    "tab\there",   "star*"};
+    for (bool nt : {false, true}) {
+        SCOPED_TRACE(nt ? "NT" : "Windows 95");
+        uninstall_test::ResetMachine();
+        if (nt) {
+            win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        }
+        UseInstallDir(product::kInstallDir);
+        win32sim::make_file(InInstall("DEISL1.ISU"), "log");
+        win32sim::make_file(InInstall("VLUNINST.EXE"), "kept");
+        win32sim::make_file(InInstall("A.DLL"));
+        win32sim::make_file(InInstall("DATA\\B.DAT"));
+        win32sim::make_file("C:\\VELDOR.SYS", "saved");
+        for (const std::string& name : files) {
+            win32sim::make_unaddressable_entry("C:\\VELDOR", name, false, "theirs");
+        }
+        win32sim::make_unaddressable_entry("C:\\VELDOR\\DATA", "SUB.", true);
+        uninstall_test::OpenTestLog();
+
+        EXPECT_FALSE(app().RemoveFiles());
+
+        EXPECT_EQ(win32sim::file_contents(InInstall("DEISL1.ISU")), "log");
+        EXPECT_EQ(win32sim::file_contents(InInstall("VLUNINST.EXE")), "kept");
+        EXPECT_FALSE(win32sim::file_exists(InInstall("A.DLL")));
+        EXPECT_FALSE(win32sim::file_exists(InInstall("DATA\\B.DAT")));
+        std::vector<std::string> expected = files;
+        expected.push_back("DATA\\");
+        expected.push_back("DATA\\SUB.\\");
+        expected.push_back("DEISL1.ISU");
+        expected.push_back("VLUNINST.EXE");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Tree(product::kInstallDir), expected);
+        EXPECT_TRUE(Boxes().empty());
+        const std::string log = uninstall_test::TestLogText();
+        for (std::string name : files) {
+            std::replace(name.begin(), name.end(), '\t', '?');  // as the log writes it
+            EXPECT_NE(log.find("Left file C:\\VELDOR\\" + name + ": "), std::string::npos)
+                << name << "\n"
+                << log;
+        }
+        EXPECT_NE(log.find("Left folder C:\\VELDOR\\DATA\\SUB.: "), std::string::npos) << log;
+        EXPECT_NE(log.find("Left folder C:\\VELDOR\\DATA: "), std::string::npos) << log;
+        EXPECT_NE(log.find("Removed file C:\\VELDOR\\A.DLL"), std::string::npos) << log;
+    }
+}
+
+TEST_F(FileCleanupTest, AFolderThatIsNoLongerTheInstallationIsNotTouched) {
+    struct Case {
+        const char* what;
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"the log gone", [] { DeleteFileA("C:\\VELDOR\\DEISL1.ISU"); }},
+        {"the folder swapped for a link to another",
+         [] {
+             win32sim::make_file("D:\\ELSEWHERE\\DEISL1.ISU", "log");
+             win32sim::make_file("D:\\ELSEWHERE\\LETTER.DOC", "mine");
+             MoveFileA("C:\\VELDOR", "C:\\VELDOR.OLD");
+             win32sim::make_link("C:\\VELDOR", "D:\\ELSEWHERE", true, false);
+         }},
+        {"the log swapped for a folder",
+         [] {
+             DeleteFileA("C:\\VELDOR\\DEISL1.ISU");
+             win32sim::make_file("C:\\VELDOR\\DEISL1.ISU\\X", "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uninstall_test::ResetMachine();
+        win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        UseInstallDir(product::kInstallDir);
+        win32sim::make_file(InInstall("DEISL1.ISU"), "log");
+        win32sim::make_file(InInstall("A.DLL"), "a");
+        c.change();
+        uninstall_test::OpenTestLog();
+
+        EXPECT_FALSE(app().RemoveFiles());
+
+        EXPECT_TRUE(win32sim::file_exists("C:\\VELDOR\\A.DLL") ||
+                    win32sim::file_exists("C:\\VELDOR.OLD\\A.DLL"));
+        EXPECT_NE(win32sim::file_attributes("D:\\ELSEWHERE\\LETTER.DOC") == INVALID_FILE_ATTRIBUTES,
+                  std::string(c.what).find("swapped for a link") != std::string::npos);
+        EXPECT_TRUE(uninstall_test::TestLogHas("Left installation folder C:\\VELDOR\\"))
+            << uninstall_test::TestLogText();
+    }
+}
+
+}  // namespace

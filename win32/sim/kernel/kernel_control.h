@@ -70,6 +70,13 @@ std::vector<std::string> directory_tree(const std::string& path);
 void make_link(const std::string& path, const std::string& target, bool directory = true,
                bool reported = true);
 
+// Makes an entry in `directory` (created as needed) under a name that Win32 cannot address as
+// it stands (holding \\ / : * ? " < > |, or ending in a dot or blank), as Wine lists a Unix
+// name: listings show it as it is, and a path built from it reaches another entry or none.
+void make_unaddressable_entry(const std::string& directory, const std::string& name,
+                              bool is_directory = false,
+                              const std::string& contents = std::string());
+
 // How CreateFileA treats FILE_FLAG_OPEN_REPARSE_POINT on a link: ignored and the target
 // opened (false, the default, as Wine 8 does with a Unix link), or the link itself opened
 // (true, as Windows Vista and later do): its handle then names the link, reports
