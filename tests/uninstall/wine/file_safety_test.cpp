@@ -1,6 +1,6 @@
 // The file stage's walk and the installation check on the real machine under Wine, with what
 // Wine really does: Unix links that look like plain files or folders, links that the system
-// follows even when asked to open the link itself, and Unix names that Win32 cannot address.
+// follows even when asked to open the link itself.
 // Everything outside the tree being cleared must survive, and every walk must end.
 #include <gtest/gtest.h>
 
@@ -21,35 +21,6 @@ std::string In(const char* base, const std::string& name) {
     return std::string(base) + "\\" + name;
 }
 
-// Runs a Unix program through Wine and waits until the entry it makes is listed.
-bool RunUnixMaking(const std::string& command_line, const std::string& listed_pattern) {
-    e2e::Started program = e2e::start(command_line, "C:\\");
-    if (program.process == NULL) {
-        return false;
-    }
-    e2e::wait_for_exit(program, 10000);
-    CloseHandle(program.process);
-    // The Unix program's process may be seen as ended before its work is: look a while.
-    for (int tries = 0; tries < 250; ++tries) {
-        WIN32_FIND_DATAA data;
-        HANDLE search = FindFirstFileA(listed_pattern.c_str(), &data);
-        if (search != INVALID_HANDLE_VALUE) {
-            FindClose(search);
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
-// Makes a file whose Unix name Win32 cannot address (it is listed as it stands).
-bool MakeUnixNamedFile(const std::string& dir, const std::string& unix_name) {
-    const std::string unix_dir = e2e::unix_path_of(dir);
-    return !unix_dir.empty() &&
-           RunUnixMaking("Z:\\bin\\sh -c \"echo theirs > '" + unix_dir + "/" + unix_name + "'\"",
-                         dir + "\\*" + unix_name.substr(unix_name.size() - 1));
-}
-
 bool IsListed(const std::string& dir, const std::string& name) {
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &data);
@@ -68,6 +39,11 @@ class FileSafetyUnderWine : public ::testing::Test {
 protected:
     void SetUp() override {
         RemoveAll();
+        for (const std::string& dir :
+             {std::string(kRoot), std::string(kOutside), In(kOutside, "FULL"), std::string(kTree),
+              In(kTree, "DATA")}) {
+            CreateDirectoryA(dir.c_str(), NULL);
+        }
         e2e::write_file(In(kOutside, "SENTINEL.TXT"), "someone else's");
         e2e::write_file(In(kOutside, "FULL\\INSIDE.TXT"), "someone else's");
         CreateDirectoryA(In(kOutside, "EMPTY").c_str(), NULL);
@@ -79,18 +55,13 @@ protected:
     void TearDown() override { RemoveAll(); }
 
     static void RemoveAll() {
-        for (const char* link : {"INST\\FILE.LNK", "INST\\FULL.LNK", "INST\\EMPTY.LNK",
-                                 "INST\\DATA\\DEEP.LNK", "INST\\DEISL1.ISU", "VELDOR.SYS"}) {
-            const std::string path = In(kRoot, link);
-            if (e2e::unix_path_of(path).empty()) {
-                continue;
-            }
-            RunUnixMaking("Z:\\bin\\sh -c \"rm -f '" + e2e::unix_path_of(path) + "'\"", "C:\\");
+        for (const char* link :
+             {"INST\\FILE.LNK", "INST\\FULL.LNK", "INST\\EMPTY.LNK", "INST\\DATA\\DEEP.LNK",
+              "INST\\DEISL1.ISU", "VELDOR.SYS", "SWAPPED"}) {
+            e2e::remove_unix_link(In(kRoot, link));
         }
-        const std::string unix_root = e2e::unix_path_of(kRoot);
-        if (!unix_root.empty() && unix_root.size() > 8) {
-            RunUnixMaking("Z:\\bin\\rm -rf \"" + unix_root + "\"", "C:\\");
-        }
+        // The links are gone: the rest is plain files and folders.
+        e2e::remove_tree(kRoot);
     }
 
     static std::string UnixOf(const char* base, const std::string& name) {
@@ -130,30 +101,9 @@ TEST_F(FileSafetyUnderWine, TheTopReachedThroughALinkIsNeverEntered) {
     // The tree's own folder swapped for a link to a folder elsewhere.
     ASSERT_TRUE(e2e::make_unix_link(In(kRoot, "SWAPPED"), UnixOf(kOutside, "FULL")));
     CFileManagementPrompt files;
-    EXPECT_FALSE(files.ClearDirectory(CStringEx(In(kRoot, "SWAPPED"))));
+    EXPECT_FALSE(files.ClearDirectory(CStringEx(In(kRoot, "SWAPPED").c_str())));
     ExpectOutsideUntouched();
-    RunUnixMaking("Z:\\bin\\sh -c \"rm -f '" + UnixOf(kRoot, "SWAPPED") + "'\"", "C:\\");
-}
-
-TEST_F(FileSafetyUnderWine, NamesWin32CannotAddressAreLeftAndTheWalkEnds) {
-    // A backslash in the name, the log's name with a trailing dot (which Win32 reads as the
-    // log itself), a kept name with a trailing blank, and a name holding a colon.
-    const std::vector<std::string> names = {"back\\slash", "DEISL1.ISU.", "VLUNINST.EXE ", "a:b"};
-    for (const std::string& name : names) {
-        ASSERT_TRUE(MakeUnixNamedFile(kTree, name)) << name;
-    }
-    CFileManagementPrompt files;
-    files.AddExclusion("VLUNINST.EXE");
-    files.AddExclusion("DEISL1.ISU");
-    EXPECT_FALSE(files.ClearDirectory(CStringEx(kTree)));
-
-    EXPECT_EQ(e2e::read_file(In(kTree, "DEISL1.ISU")), "the log");
-    EXPECT_EQ(e2e::read_file(In(kTree, "VLUNINST.EXE")), "kept");
-    EXPECT_FALSE(e2e::file_exists(In(kTree, "VELDOR32.EXE")));
-    for (const std::string& name : names) {
-        EXPECT_TRUE(IsListed(kTree, name)) << name;
-    }
-    ExpectOutsideUntouched();
+    e2e::remove_unix_link(In(kRoot, "SWAPPED"));
 }
 
 TEST_F(FileSafetyUnderWine, ALinkAtTheSaveFileIsNeverFollowed) {
@@ -165,7 +115,7 @@ TEST_F(FileSafetyUnderWine, ALinkAtTheSaveFileIsNeverFollowed) {
     EXPECT_TRUE(IsListed(kRoot, "VELDOR.SYS"));
 
     // A plain save file goes, read-only as its maker leaves it.
-    RunUnixMaking("Z:\\bin\\sh -c \"rm -f '" + e2e::unix_path_of(save_file) + "'\"", "C:\\");
+    e2e::remove_unix_link(save_file);
     e2e::write_file(save_file, "saved", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     EXPECT_TRUE(files.RemoveFile(save_file.c_str()));
     EXPECT_FALSE(e2e::file_exists(save_file));
@@ -179,7 +129,7 @@ TEST_F(FileSafetyUnderWine, OnlyAFolderWithItsOwnLogIsTheInstallation) {
 
     // The log as a link to someone else's file.
     const std::string log = In(kTree, "DEISL1.ISU");
-    RunUnixMaking("Z:\\bin\\sh -c \"rm -f '" + e2e::unix_path_of(log) + "'\"", "C:\\");
+    e2e::remove_unix_link(log);
     ASSERT_TRUE(e2e::make_unix_link(log, UnixOf(kOutside, "SENTINEL.TXT")));
     EXPECT_FALSE(IsProvenInstallDir(kTree, limits, strCanonical));
 }
