@@ -10,6 +10,7 @@
 #include "bootrec/run_state.h"
 #include "bootrec/saved_record.h"
 #include "bootrec/sector_access.h"
+#include "bootrec/table_geometry.h"
 #include "pc/pc.h"
 
 namespace {
@@ -80,6 +81,7 @@ bool collect_disk(uint16_t drive, uint8_t* block, uint32_t& used, uint32_t clust
     }
     append_entry(block, used, drive, 0, track);
     print("\nRead MBR @ Drive: %02x\n", drive);
+    report_table_geometry(drive, track);
     for (uint16_t index = 0; index < 4; ++index) {
         partition_place place = read_partition_entry(track + kPartitionTableOffset, index);
         if (place.boot_indicator != 0x80) {

@@ -396,6 +396,9 @@ int last_error() {
     return g_error;
 }
 const char* error_text() {
+    if (g_error == EUCLEAN) {
+        return host::fat_damage_text();  // names the drive and what is wrong with it
+    }
     return std::strerror(g_error);
 }
 

@@ -41,6 +41,7 @@ struct FloppyUnit {
 struct FatVolume {
     HostDisk* disk = nullptr;  // null: an empty floppy drive
     uint64_t offset = 0;       // bytes from the start of the image to the volume's boot sector
+    uint64_t length = 0;       // bytes of its partition; 0: up to the end of the image
 };
 
 // A DOS drive letter: a host folder (`root` not empty) or a FAT file system (`fat`).

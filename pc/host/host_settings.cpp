@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/partition_geometry.h"
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_drive_table.h"
 #include "pc/host/host_fat_drive.h"
@@ -209,6 +210,29 @@ DiskShape translate(uint64_t sectors) {
     return shape;
 }
 
+// The geometry of a disk without a setting: the one its partition table was written for when
+// the table's entries agree on one (the disk is then read as the tool that partitioned it
+// assumed), else the usual translation.
+DiskShape default_shape(const HostDisk& disk, uint64_t sectors) {
+    uint8_t mbr[512];
+    ssize_t n;
+    do {
+        n = ::pread(disk.fd, mbr, sizeof mbr, 0);
+    } while (n < 0 && errno == EINTR);
+    namespace pg = partition_geometry;
+    pg::table_point points[pg::kMostPoints];
+    bool last[pg::kMostPoints];
+    pg::chs_geometry table{};
+    if (n == static_cast<ssize_t>(sizeof mbr) &&
+        pg::table_geometry(points, last, pg::table_points(mbr, points, last), table) &&
+        uint64_t{table.heads} * table.sectors <= sectors) {
+        const uint64_t cylinders = sectors / (uint64_t{table.heads} * table.sectors);
+        return {static_cast<uint32_t>(cylinders > 1024 ? 1024 : cylinders), table.heads,
+                table.sectors};
+    }
+    return translate(sectors);
+}
+
 DiskShape parse_chs(const std::string& name, const std::string& text) {
     const size_t first = text.find('/');
     const size_t second = first == std::string::npos ? first : text.find('/', first + 1);
@@ -259,7 +283,7 @@ void read_hard_disks(Settings& settings, HostMachine& m) {
                 refuse(image_name, quoted(*image) + " has " + std::to_string(size) +
                                        " bytes, less than one track of 63 sectors");
             }
-            disk.shape = translate(sectors);
+            disk.shape = default_shape(disk, sectors);
         }
     }
 }
