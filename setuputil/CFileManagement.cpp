@@ -567,7 +567,6 @@ BOOL CFileManagementPrompt::RemoveEmptyDirectory(const CStringEx& strDir) {
         // Called on its own, outside a tree: the directory is taken where it stands now.
         ForgetLeft();
         m_strTreeTop.Empty();
-        CString strParent;
         CStringEx strGiven(WithoutTrailingBackslashes(strDir));
         CStringEx strParentDir;
         strGiven.GetDirectory(strParentDir);
