@@ -1,6 +1,6 @@
 // The file stage's walk and the installation check on the real machine under Wine, with what
 // Wine really does: Unix links that look like plain files or folders, links that the system
-// follows even when asked to open the link itself.
+// follows even when asked to open the link itself, and Unix names that Win32 cannot address.
 // Everything outside the tree being cleared must survive, and every walk must end.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,29 @@ std::string In(const char* base, const std::string& name) {
     return std::string(base) + "\\" + name;
 }
 
+// Runs a Unix program through Wine (which starts Unix programs too) and waits for it; then
+// waits until `done` holds, since the process may be seen as ended before its work is.
+template <typename Done>
+bool RunUnix(const std::string& command_line, Done done) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::string line = command_line;
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, "C:\\", &startup, &info)) {
+        return false;
+    }
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    for (int tries = 0; tries < 250; ++tries) {
+        if (done()) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
 bool IsListed(const std::string& dir, const std::string& name) {
     WIN32_FIND_DATAA data;
     HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &data);
@@ -33,6 +56,39 @@ bool IsListed(const std::string& dir, const std::string& name) {
     } while (FindNextFileA(search, &data));
     FindClose(search);
     return found;
+}
+
+// The folder part and the name part of a Windows path.
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('\\'));
+}
+std::string NameOf(const std::string& path) {
+    return path.substr(path.rfind('\\') + 1);
+}
+
+// Makes `windows_path` a Unix link to the Windows path `target` (ln -s).
+bool MakeLink(const std::string& windows_path, const std::string& target) {
+    const std::string link = e2e::unix_path_of(windows_path);
+    const std::string unix_target = e2e::unix_path_of(target);
+    return !link.empty() && !unix_target.empty() &&
+           RunUnix("Z:\\bin\\ln -s \"" + unix_target + "\" \"" + link + "\"",
+                   [&] { return IsListed(FolderOf(windows_path), NameOf(windows_path)); });
+}
+
+// Removes what stands at a name itself (rm), never what a link there points to.
+void RemoveLink(const std::string& windows_path) {
+    const std::string link = e2e::unix_path_of(windows_path);
+    if (!link.empty() && IsListed(FolderOf(windows_path), NameOf(windows_path))) {
+        RunUnix("Z:\\bin\\rm -f \"" + link + "\"",
+                [&] { return !IsListed(FolderOf(windows_path), NameOf(windows_path)); });
+    }
+}
+
+// Makes a file whose Unix name Win32 cannot address; it is listed as it stands.
+bool MakeUnixNamedFile(const std::string& dir, const std::string& unix_name) {
+    const std::string unix_dir = e2e::unix_path_of(dir);
+    return !unix_dir.empty() && RunUnix("Z:\\bin\\touch \"" + unix_dir + "/" + unix_name + "\"",
+                                        [&] { return IsListed(dir, unix_name); });
 }
 
 class FileSafetyUnderWine : public ::testing::Test {
@@ -54,18 +110,13 @@ protected:
     }
     void TearDown() override { RemoveAll(); }
 
+    // rm -rf removes links as links and the names Win32 cannot reach.
     static void RemoveAll() {
-        for (const char* link :
-             {"INST\\FILE.LNK", "INST\\FULL.LNK", "INST\\EMPTY.LNK", "INST\\DATA\\DEEP.LNK",
-              "INST\\DEISL1.ISU", "VELDOR.SYS", "SWAPPED"}) {
-            e2e::remove_unix_link(In(kRoot, link));
+        const std::string unix_root = e2e::unix_path_of(kRoot);
+        if (!unix_root.empty() && GetFileAttributesA(kRoot) != INVALID_FILE_ATTRIBUTES) {
+            RunUnix("Z:\\bin\\rm -rf \"" + unix_root + "\"",
+                    [] { return GetFileAttributesA(kRoot) == INVALID_FILE_ATTRIBUTES; });
         }
-        // The links are gone: the rest is plain files and folders.
-        e2e::remove_tree(kRoot);
-    }
-
-    static std::string UnixOf(const char* base, const std::string& name) {
-        return e2e::unix_path_of(In(base, name));
     }
 
     static void ExpectOutsideUntouched() {
@@ -76,10 +127,10 @@ protected:
 };
 
 TEST_F(FileSafetyUnderWine, LinksInTheTreeAreLeftAndWhatTheyReachSurvives) {
-    ASSERT_TRUE(e2e::make_unix_link(In(kTree, "FILE.LNK"), UnixOf(kOutside, "SENTINEL.TXT")));
-    ASSERT_TRUE(e2e::make_unix_link(In(kTree, "FULL.LNK"), UnixOf(kOutside, "FULL")));
-    ASSERT_TRUE(e2e::make_unix_link(In(kTree, "EMPTY.LNK"), UnixOf(kOutside, "EMPTY")));
-    ASSERT_TRUE(e2e::make_unix_link(In(kTree, "DATA\\DEEP.LNK"), UnixOf(kOutside, "FULL")));
+    ASSERT_TRUE(MakeLink(In(kTree, "FILE.LNK"), In(kOutside, "SENTINEL.TXT")));
+    ASSERT_TRUE(MakeLink(In(kTree, "FULL.LNK"), In(kOutside, "FULL")));
+    ASSERT_TRUE(MakeLink(In(kTree, "EMPTY.LNK"), In(kOutside, "EMPTY")));
+    ASSERT_TRUE(MakeLink(In(kTree, "DATA\\DEEP.LNK"), In(kOutside, "FULL")));
 
     CFileManagementPrompt files;
     files.AddExclusion("VLUNINST.EXE");
@@ -99,23 +150,45 @@ TEST_F(FileSafetyUnderWine, LinksInTheTreeAreLeftAndWhatTheyReachSurvives) {
 
 TEST_F(FileSafetyUnderWine, TheTopReachedThroughALinkIsNeverEntered) {
     // The tree's own folder swapped for a link to a folder elsewhere.
-    ASSERT_TRUE(e2e::make_unix_link(In(kRoot, "SWAPPED"), UnixOf(kOutside, "FULL")));
+    ASSERT_TRUE(MakeLink(In(kRoot, "SWAPPED"), In(kOutside, "FULL")));
     CFileManagementPrompt files;
     EXPECT_FALSE(files.ClearDirectory(CStringEx(In(kRoot, "SWAPPED").c_str())));
     ExpectOutsideUntouched();
-    e2e::remove_unix_link(In(kRoot, "SWAPPED"));
+    RemoveLink(In(kRoot, "SWAPPED"));
+}
+
+TEST_F(FileSafetyUnderWine, NamesWin32CannotAddressAreLeftAndTheWalkEnds) {
+    // A backslash in the name, the log's name with a trailing dot (which Win32 reads as the
+    // log itself), a kept name with a trailing blank, and a name holding a colon.
+    const std::vector<std::string> names = {"back\\slash", "DEISL1.ISU.", "VLUNINST.EXE ", "a:b"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(MakeUnixNamedFile(kTree, name)) << name;
+    }
+    CFileManagementPrompt files;
+    files.AddExclusion("VLUNINST.EXE");
+    files.AddExclusion("DEISL1.ISU");
+    EXPECT_FALSE(files.ClearDirectory(CStringEx(kTree)));
+
+    EXPECT_EQ(e2e::read_file(In(kTree, "DEISL1.ISU")), "the log");
+    EXPECT_EQ(e2e::read_file(In(kTree, "VLUNINST.EXE")), "kept");
+    EXPECT_FALSE(e2e::file_exists(In(kTree, "VELDOR32.EXE")));
+    EXPECT_FALSE(e2e::file_exists(In(kTree, "DATA\\SIGNATUR.DAT")));
+    for (const std::string& name : names) {
+        EXPECT_TRUE(IsListed(kTree, name)) << name;
+    }
+    ExpectOutsideUntouched();
 }
 
 TEST_F(FileSafetyUnderWine, ALinkAtTheSaveFileIsNeverFollowed) {
     const std::string save_file = In(kRoot, "VELDOR.SYS");
-    ASSERT_TRUE(e2e::make_unix_link(save_file, UnixOf(kOutside, "SENTINEL.TXT")));
+    ASSERT_TRUE(MakeLink(save_file, In(kOutside, "SENTINEL.TXT")));
     CFileManagement files;
     EXPECT_FALSE(files.RemoveFile(save_file.c_str()));
     ExpectOutsideUntouched();
     EXPECT_TRUE(IsListed(kRoot, "VELDOR.SYS"));
 
     // A plain save file goes, read-only as its maker leaves it.
-    e2e::remove_unix_link(save_file);
+    RemoveLink(save_file);
     e2e::write_file(save_file, "saved", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
     EXPECT_TRUE(files.RemoveFile(save_file.c_str()));
     EXPECT_FALSE(e2e::file_exists(save_file));
@@ -129,8 +202,8 @@ TEST_F(FileSafetyUnderWine, OnlyAFolderWithItsOwnLogIsTheInstallation) {
 
     // The log as a link to someone else's file.
     const std::string log = In(kTree, "DEISL1.ISU");
-    e2e::remove_unix_link(log);
-    ASSERT_TRUE(e2e::make_unix_link(log, UnixOf(kOutside, "SENTINEL.TXT")));
+    RemoveLink(log);
+    ASSERT_TRUE(MakeLink(log, In(kOutside, "SENTINEL.TXT")));
     EXPECT_FALSE(IsProvenInstallDir(kTree, limits, strCanonical));
 }
 
