@@ -41,6 +41,7 @@ const std::set<std::string>& fault_operations() {
         "GetFullPathNameA",
         "GetFinalPathNameByHandleA",
         "NtSetInformationFile",
+        "GetFileInformationByHandle",
         "SetFileInformationByHandle",
         "GetTempFileNameA",
         "FindFirstFileA",

@@ -150,6 +150,17 @@ void FaultSweepTest::SweepOn(win32sim::WindowsVersion version) {
     RunOnce();
     const std::vector<win32sim::FaultableCall> calls = win32sim::faultable_calls();
     ASSERT_GT(calls.size(), 100u);
+    if (version == win32sim::WindowsVersion::nt4) {
+        // The entries go through their handles there: those calls are swept too.
+        for (const char* operation :
+             {"NtSetInformationFile", "GetFileInformationByHandle", "GetFinalPathNameByHandleA"}) {
+            bool made = false;
+            for (const win32sim::FaultableCall& call : calls) {
+                made = made || call.operation == operation;
+            }
+            EXPECT_TRUE(made) << operation;
+        }
+    }
     ASSERT_TRUE(win32sim::message_boxes().empty()) << transcript_text();
 
     std::map<std::string, int> seen;  // earlier calls of the same operation, target and index

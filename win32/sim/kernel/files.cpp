@@ -488,6 +488,8 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
         return fail(ERROR_INVALID_HANDLE);
     if (lpInfo == nullptr)
         return fail(ERROR_INVALID_PARAMETER);
+    if (DWORD error = check_fault("GetFileInformationByHandle", fs::full_path(*file->node)))
+        return fail(error);
     const fs::Node& node = *file->node;
     BY_HANDLE_FILE_INFORMATION info = {};
     info.dwFileAttributes = fs::reported_attributes(node);
