@@ -114,12 +114,14 @@ void paint_name(HWND window) {
     char title[256] = "";
     GetWindowTextA(window, title, sizeof title);
     const std::string lines = std::string(title) + "\n(stand-in " + module_name() + ")";
+    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     RECT measured = client;
     DrawTextA(dc, lines.c_str(), -1, &measured, DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
     RECT placed = client;
     placed.top = (client.bottom - (measured.bottom - measured.top)) / 2;
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, lines.c_str(), -1, &placed, DT_CENTER | DT_WORDBREAK);
+    SelectObject(dc, old_font);
     EndPaint(window, &paint);
 }
 
