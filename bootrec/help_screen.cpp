@@ -38,7 +38,8 @@ constexpr const char kHelpCommands[] =
     "drive   A: or B: (diskettes), C:, D:, ... (the hard disks in BIOS order), with\n"
     "        or without the colon; a hard disk number (1 = the first); FLOPPY n\n"
     "        (floppy unit n, 1 = A:).\n"
-    "UNDO, REPAIR name.MBR, RESCUE RESTORE and FIND write to the disk at once.\n"
+    "UNDO writes at once; REPAIR name.MBR, RESCUE RESTORE and FIND ask before they\n"
+    "replace a valid boot record that differs from the saved one.\n"
     "Exit status 0: done; 1: refused, aborted or failed (each with its message),\n"
     "also after every repair of a hard disk; 4: no memory; 5: the first track\n"
     "could not be read.\n";
