@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,12 @@ const char* const kHelpEntries[] = {
     "\nRESCUE CREATE [",  "\nRESCUE RESTORE ", "\n/? ",
 };
 
+// The banner and the help without a platform's part fit one DOS screen of 80 x 25 with the
+// prompt after them.
+void expect_one_screen(const std::string& output) {
+    EXPECT_LE(std::count(output.begin(), output.end(), '\n'), 24) << output;
+}
+
 void expect_help_screen(const std::string& output) {
     ASSERT_EQ(output.substr(0, std::string(kBanner).size()), kBanner);
     EXPECT_NE(output.find("Usage:  ZELKARD command [words]"), std::string::npos) << output;
@@ -347,6 +354,7 @@ TEST_F(CommandLineTest, SlashQuestionMarkShowsTheHelpScreen) {
         fake::add_input("y\n");
         EXPECT_EQ(run_zelkard(words), 0);
         expect_help_screen(fake::output());
+        expect_one_screen(fake::output());
         EXPECT_EQ(fake::remaining_input(), "y\n");
         EXPECT_TRUE(fake::int13_log().empty()) << "the help touched a disk";
     }
