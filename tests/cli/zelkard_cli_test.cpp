@@ -65,7 +65,7 @@ TEST_F(ZelkardCliTest, WithoutWordsItShowsTheUsagePages) {
 }
 
 // zelkard /?, --help and -h: the help screen with the hosted PC's settings, status 0, nothing
-// on standard error; every setting the hosted PC reads is named there.
+// on standard error; every setting a user gives the hosted PC is named there.
 TEST_F(ZelkardCliTest, HelpWordsShowTheHelpWithTheSettings) {
     const char* const settings[] = {
         "ZELKARD_FLOPPY0",    "ZELKARD_FLOPPY3",         "ZELKARD_FLOPPYn_DRIVE",
