@@ -7,6 +7,7 @@
 #include "bootrec/drives.h"
 #include "bootrec/file_transfer.h"
 #include "bootrec/rescue_file.h"
+#include "bootrec/table_geometry.h"
 #include "bootrec/saved_record.h"
 #include "bootrec/sector_access.h"
 #include "pc/pc.h"
@@ -98,6 +99,9 @@ void walk_rescue_entries(const uint8_t* data, uint16_t length, walk_step step) {
             current_drive = drive;
             std::memcpy(partition_table, sector_copy + kPartitionTableOffset, kPartitionTableSize);
             if (step == walk_step::confirm) {
+                // A record made under another geometry names its boot sectors by places
+                // this BIOS does not have: say so before anything is written.
+                report_table_geometry(drive, sector_copy);
                 confirm_replacement({drive, 0, 0, 1, true}, sector_copy);
             } else {
                 print("Writing MBR drive %x\n", drive);
@@ -140,7 +144,10 @@ uint16_t foreign_drive_word(const uint8_t* data, uint16_t length) {
 int16_t restore_rescue_entries(const uint8_t* data, uint16_t length) {
     // Every question comes before the first write: a "No" leaves every disk as it was.
     walk_rescue_entries(data, length, walk_step::confirm);
+    // Then every sector of the record, or none: a request to stop waits for the last one.
+    pc::begin_write_sequence();
     walk_rescue_entries(data, length, walk_step::write);
+    pc::end_write_sequence();
     return 0;
 }
 

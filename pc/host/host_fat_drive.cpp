@@ -92,6 +92,7 @@ int write_attributes(const FatVolume& volume, const std::string& path, uint8_t a
     const auto flag = [attributes](uint8_t bit, char letter) {
         return std::string(1, (attributes & bit) != 0 ? '+' : '-') + letter;
     };
+    pass_write_gate();
     const MtoolsRun run = run_mtools("mattrib", volume,
                                      {flag(kAttrArchive, 'a'), flag(kAttrHidden, 'h'),
                                       flag(kAttrSystem, 's'), flag(kAttrReadOnly, 'r'), path});
@@ -300,6 +301,7 @@ int store(const FatVolume& volume, const std::string& path, int fd, uint8_t attr
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return -errno;
     }
+    pass_write_gate();
     const MtoolsRun run = run_mtools("mcopy", volume, {"-o", "-D", "o", "/dev/fd/4", path}, fd);
     image_changed_outside_bios(*volume.disk);
     if (run.status != 0) {
@@ -454,6 +456,96 @@ int fat_set_attributes(const DosDrive& drive, const char* path, uint8_t attribut
     FatName name;
     fat_name(path, name);
     return write_attributes(*drive.fat, name.path, attributes & ~kAttrDirectory & 0xFF);
+}
+
+int fat_rename(const DosDrive& drive, const char* from, const char* to) {
+    if (const int r = ready(drive); r < 0) {
+        return r;
+    }
+    FatName old_name;
+    FatName new_name;
+    if (!fat_name(from, old_name) || !fat_name(to, new_name) || old_name.leaf.empty() ||
+        new_name.leaf.empty()) {
+        return -ENOENT;
+    }
+    if (old_name.parent != new_name.parent) {
+        return -EXDEV;
+    }
+    const FatVolume& volume = *drive.fat;
+    Entry old_entry;
+    FatListing listing;
+    if (const int r = look_up(volume, old_name, old_entry, listing); r < 0) {
+        return r;
+    }
+    if (!old_entry.exists) {
+        return -ENOENT;
+    }
+    if (old_entry.directory) {
+        return -EACCES;
+    }
+    if (listing.entries.count(new_name.leaf) != 0) {
+        return -EEXIST;
+    }
+    if (!volume.disk->writable) {
+        return -EROFS;
+    }
+    if (const int r = ready(drive, nullptr, true); r < 0) {
+        return r;  // a damaged file system is not written
+    }
+    pass_write_gate();
+    const MtoolsRun run = run_mtools("mren", volume, {old_name.path, new_name.path});
+    image_changed_outside_bios(*volume.disk);
+    Entry moved;
+    Entry left;
+    if (const int r = look_up(volume, new_name, moved, listing); r < 0) {
+        return r;
+    }
+    if (const int r = look_up(volume, old_name, left, listing); r < 0) {
+        return r;
+    }
+    if (!moved.exists || moved.directory || moved.size != old_entry.size || left.exists) {
+        return run.status != 0 ? -failure_of(run) : -EIO;
+    }
+    return 0;
+}
+
+int fat_delete(const DosDrive& drive, const char* path) {
+    if (const int r = ready(drive); r < 0) {
+        return r;
+    }
+    FatName name;
+    if (!fat_name(path, name) || name.leaf.empty()) {
+        return -ENOENT;
+    }
+    const FatVolume& volume = *drive.fat;
+    Entry entry;
+    FatListing listing;
+    if (const int r = look_up(volume, name, entry, listing); r < 0) {
+        return r;
+    }
+    if (!entry.exists) {
+        return -ENOENT;
+    }
+    if (entry.directory || (entry.attributes & kAttrReadOnly) != 0) {
+        return -EACCES;
+    }
+    if (!volume.disk->writable) {
+        return -EROFS;
+    }
+    if (const int r = ready(drive, nullptr, true); r < 0) {
+        return r;  // a damaged file system is not written
+    }
+    pass_write_gate();
+    const MtoolsRun run = run_mtools("mdel", volume, {name.path});
+    image_changed_outside_bios(*volume.disk);
+    Entry left;
+    if (const int r = look_up(volume, name, left, listing); r < 0) {
+        return r;
+    }
+    if (left.exists) {
+        return run.status != 0 ? -failure_of(run) : -EIO;
+    }
+    return 0;
 }
 
 uint16_t fat_sectors_per_cluster(const DosDrive& drive) {

@@ -55,6 +55,11 @@ void fat_forget_open_files();
 int fat_get_attributes(const DosDrive& drive, const char* path);
 int fat_set_attributes(const DosDrive& drive, const char* path, uint8_t attributes);
 
+// INT 21h 56h and 41h on a FAT drive (mren, mdel): `from` and `to` in one folder. The
+// engine's exit status is not trusted: the folder is listed again and must show the change.
+int fat_rename(const DosDrive& drive, const char* from, const char* to);
+int fat_delete(const DosDrive& drive, const char* path);
+
 // INT 21h 36h: sectors per cluster, or 0xFFFF when the drive is not ready. A drive whose
 // file system is damaged reports the cluster size its boot sector gives, as DOS does.
 uint16_t fat_sectors_per_cluster(const DosDrive& drive);

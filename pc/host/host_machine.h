@@ -60,6 +60,9 @@ struct HostMachine {
     uint16_t dos_version = 0x0616;
     uint8_t boot_drive = 3;     // 1 = A:
     uint8_t current_drive = 2;  // 0 = A:
+    // For tests: a descriptor (a socket) that the PC writes one byte to before each write
+    // to a disk, and then waits for one byte from; -1 = none (ZELKARD_TEST_WRITE_GATE).
+    int write_gate_fd = -1;
 };
 
 HostMachine& machine();
@@ -68,6 +71,9 @@ HostMachine& machine();
 void start_console();
 // Writes out what the console holds back; called before input is awaited and at the end.
 void flush_console();
+
+// Waits at the write gate, when the machine has one, before a write to a disk.
+void pass_write_gate();
 
 // Closes every disk and sets the machine back to no drives at all.
 void close_machine();

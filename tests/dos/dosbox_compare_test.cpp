@@ -93,6 +93,25 @@ TEST_F(DosCompareTest, UsagePagesAndCommandLineErrors) {
     }
 }
 
+// ZELKARD.EXE /? shows the same help screen as the hosted zelkard, without the hosted PC's
+// settings, and waits for nothing; --help is no word of the DOS program (its usage pages).
+TEST_F(DosCompareTest, HelpScreen) {
+    Machine m;
+    m.set_hard_disk(base_image(), true);
+    const Outcome dos = m.run_dos("/?", "");
+    const Outcome hosted = m.run_hosted("/?", "");
+    EXPECT_EQ(dos.status, 0);
+    EXPECT_EQ(hosted.status, 0);
+    ASSERT_NE(dos.out.find("\nREPAIR name.MBR "), std::string::npos) << dos.out;
+    EXPECT_EQ(dos.out.find("ZELKARD_"), std::string::npos) << dos.out;
+    EXPECT_EQ(hosted.out.substr(0, dos.out.size()), dos.out);
+    EXPECT_EQ(hosted.out.compare(dos.out.size(), 9, "\nSettings"), 0) << hosted.out;
+    const Outcome unknown = m.run_dos("--help", "\r\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.out.find("Press <Enter>"), std::string::npos) << unknown.out;
+    expect_same_images(m);
+}
+
 TEST_F(DosCompareTest, SaveOfTheHardDisk) {
     Machine m;
     m.set_hard_disk(base_image(), true);
@@ -159,6 +178,32 @@ TEST_F(DosCompareTest, InstallWritesVeldorSysIntoTheFatPartition) {
     EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
     expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
     EXPECT_EQ(m.dos_c_file("VELDOR.SYS").size(), 2048u);
+}
+
+// A second INSTALL after the master boot record changed replaces C:\VELDOR.SYS through its
+// temporary copy (DOS's rename and delete, INT 21h 56h and 41h): the new record is in place
+// on both sides, and neither temporary name is left on C:.
+TEST_F(DosCompareTest, InstallReplacesAnOldVeldorSysWhole) {
+    Machine m;
+    m.set_hard_disk(base_image(), true);
+    EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
+    const Bytes first = m.dos_c_file("VELDOR.SYS");
+    Bytes changed = base_sector(0);
+    changed[16] ^= 0xFF;  // in the boot code: the partition table stays
+    for (uint32_t s = 1; s < dosbox::kSectors; ++s) {  // a save file holds the whole track
+        const Bytes more = base_sector(s);
+        changed.insert(changed.end(), more.begin(), more.end());
+    }
+    m.put_file("TRACK.SAV", changed);
+    EXPECT_EQ(run_both(m, "UNDO C:", "D:\\TRACK.SAV\r\n").status, 0);
+    EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
+    expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
+    EXPECT_EQ(m.dos_c_file("VELDOR.SYS").size(), 2048u);
+    EXPECT_FALSE(m.dos_c_file("VELDOR.SYS") == first) << "the old record is still there";
+    for (const char* temporary : {"ZELKNEW.$$$", "ZELKOLD.$$$"}) {
+        EXPECT_TRUE(m.dos_c_file(temporary).empty()) << temporary;
+        EXPECT_TRUE(m.hosted_c_file(temporary).empty()) << temporary;
+    }
 }
 
 TEST_F(DosCompareTest, InstallSaysWhenThePartitionTableWasWrittenForAnotherGeometry) {
