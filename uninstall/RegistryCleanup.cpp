@@ -130,6 +130,8 @@ BOOL CUninstallApp::RemoveRegistryItems() {
     // The association of .VLD goes only while it still names one of the product's types.
     CString strType;
     if (!registry.ReadStringValue(HKEY_CLASSES_ROOT, kExtensionKey, "", strType)) {
+        LogLeft(kLogRegistryKey, RegistryKeyName(HKEY_CLASSES_ROOT, kExtensionKey),
+                "the file type it names cannot be read");
         return FALSE;
     }
     if (strType == "vld_auto_file" || strType == "VELDOR.Document") {

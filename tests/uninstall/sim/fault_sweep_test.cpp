@@ -92,6 +92,7 @@ protected:
     // programs' registry items, the uninstaller's stand-in answering Yes.
     void SetUpMachine() {
         uninstall_test::ResetMachine();
+        win32sim::set_windows_version(version_);
         product::install();
         win32sim::make_file("C:\\GAMES\\SAVE.DAT", "mine");
         win32sim::make_file("D:\\WORK\\LETTER.DOC", "mine", FILE_ATTRIBUTE_READONLY);
@@ -117,6 +118,15 @@ protected:
         RunProgram();
     }
 
+    // The run's log holds a line that begins so.
+    static bool Logged(const std::string& prefix) {
+        return win32sim::file_contents(kRunLog).find("\r\n" + prefix) != std::string::npos;
+    }
+
+    void Sweep();
+
+    win32sim::WindowsVersion version_ = win32sim::WindowsVersion::windows95;
+
     static bool BoxShown(const std::string& text) {
         for (const win32sim::MessageBoxSeen& box : win32sim::message_boxes()) {
             if (box.text == text) {
@@ -127,7 +137,7 @@ protected:
     }
 };
 
-TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWhatStayed) {
+void FaultSweepTest::Sweep() {
     SetUpMachine();
     const std::map<std::string, std::string> outside_before = Outside();
     win32sim::set_call_log(true);
@@ -187,18 +197,34 @@ TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWh
         for (const product::RegistryItem& item : product::removed_items()) {
             registry_stayed = registry_stayed || product::exists(item);
         }
+        // What stayed is named in the run's log, when there is one.
+        const bool logged = win32sim::file_exists(kRunLog);
         if (registry_stayed) {
             EXPECT_TRUE(BoxShown("Unable to remove some of the registry items "))
                 << transcript_text();
+            EXPECT_TRUE(!logged || Logged("Left registry ")) << win32sim::file_contents(kRunLog);
         }
         if (win32sim::file_contents(product::kDosStartBat) != product::kDosStartCleaned) {
             EXPECT_TRUE(BoxShown("Error trying to remove Murvex from DOSSTART.BAT "))
                 << transcript_text();
+            EXPECT_TRUE(!logged || Logged("Left DOSSTART.BAT: "))
+                << win32sim::file_contents(kRunLog);
         }
         if (HasFailure()) {
             break;  // one failing call is enough to read
         }
     }
+}
+
+TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWhatStayed) {
+    Sweep();
+}
+
+// The NT family: registry links can exist there, so keys are opened as links are, and the
+// files are checked through their handles.
+TEST_F(FaultSweepTest, OnWindowsNtEveryCallFailingOnceLeavesTheRestOfTheMachine) {
+    version_ = win32sim::WindowsVersion::nt4;
+    Sweep();
 }
 
 }  // namespace
