@@ -26,9 +26,9 @@ CStringEx Normalized(const CString& strPath) {
 // belongs to the caller and is not closed.
 class COpenKey {
 public:
-    COpenKey(const HKEY& hRoot, const CString& strPath, REGSAM samDesired)
+    COpenKey(const HKEY& hRoot, const CString& strPath, REGSAM samDesired, DWORD dwOptions = 0)
         : m_hKey(NULL), m_bOwned(FALSE) {
-        if (RegOpenKeyExA(hRoot, strPath, 0, samDesired, &m_hKey) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(hRoot, strPath, dwOptions, samDesired, &m_hKey) != ERROR_SUCCESS) {
             m_hKey = NULL;
         }
         m_bOwned = m_hKey != NULL && m_hKey != hRoot;
@@ -258,7 +258,8 @@ BOOL CRegistry::DeleteSubKeys(const HKEY& hRoot, const CString& strPath) {
     CString strLastDeleted;
     BOOL bDeletedOne = FALSE;
     for (;;) {
-        COpenKey key(hRoot, strKey, KEY_ALL_ACCESS);
+        // The key itself, should it have become a link meanwhile: nothing behind it is listed.
+        COpenKey key(hRoot, strKey, KEY_ALL_ACCESS, HasRegistryLinks() ? REG_OPTION_OPEN_LINK : 0);
         if (!key.IsOpen()) {
             m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strKey);
             return FALSE;

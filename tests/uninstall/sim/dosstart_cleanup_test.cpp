@@ -1,4 +1,5 @@
 // The DOSSTART.BAT stage: which lines go, and when the file is written at all.
+#include "dosstart_cases.h"
 #include "uninstall/UninstallLog.h"
 #include "uninstall_test_support.h"
 
@@ -109,41 +110,16 @@ namespace {
 // Every byte that is not a product line stays: line ends of every kind, what follows a
 // Ctrl-Z, other programs' lines; and the file keeps its attributes.
 TEST_F(DosStartCleanupTest, KeepsEveryByteButTheProductLines) {
-    struct Case {
-        const char* what;
-        std::string before;
-        std::string after;
-        DWORD attributes;
-    };
-    const Case cases[] = {
-        {"CR only", "ECHO OFF\rC:\\VELDOR\\MURVEX.EXE /Q\rCLS\rMSCDEX /D:CD001\r",
-         "ECHO OFF\rMSCDEX /D:CD001\r", FILE_ATTRIBUTE_ARCHIVE},
-        {"LF only", "ECHO OFF\nMURVEX.EXE\nCLS\nMSCDEX\n", "ECHO OFF\nMSCDEX\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"CR LF", "ECHO OFF\r\nMURVEX.EXE\r\nMSCDEX\r\n", "ECHO OFF\r\nMSCDEX\r\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"no line end at all", "C:\\VELDOR\\MURVEX.EXE /Q", "", FILE_ATTRIBUTE_ARCHIVE},
-        {"mixed, each line keeps its own", "A\rMURVEX.EXE\r\nB\nCLS\rC\r\nD", "A\rB\nC\r\nD",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"an empty line before CR LF stays", "\r\n\nMURVEX.EXE\r\r\n", "\r\n\n\r\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"Ctrl-Z with data after it",
-         std::string("ECHO OFF\r\nMURVEX.EXE\r\n\x1a"
-                     "MURVEX.EXE\r\nCLS\r\n") +
-             std::string("\0\x01", 2),
-         std::string("ECHO OFF\r\n\x1a"
-                     "MURVEX.EXE\r\nCLS\r\n") +
-             std::string("\0\x01", 2),
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"hidden and system", "MURVEX.EXE\r\nREM\r\n", "REM\r\n",
-         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
-        {"hidden only", "MURVEX.EXE\r\nREM\r\n", "REM\r\n", FILE_ATTRIBUTE_HIDDEN},
-    };
-    for (const Case& c : cases) {
+    for (const dosstart_test::Case& c : dosstart_test::ByteKeepingCases()) {
         SCOPED_TRACE(c.what);
         for (auto version : {win32sim::WindowsVersion::windows95, win32sim::WindowsVersion::nt4}) {
             uninstall_test::ResetMachine();
             win32sim::set_windows_version(version);
+            if (version == win32sim::WindowsVersion::windows95) {
+                // A system without links has no handle calls either: the path calls serve.
+                win32sim::set_export_available("GetFinalPathNameByHandleA", false);
+                win32sim::set_export_available("SetFileInformationByHandle", false);
+            }
             win32sim::make_file(product::kDosStartBat, c.before, c.attributes);
             const DWORD attributes_before = GetFileAttributesA(product::kDosStartBat);
 

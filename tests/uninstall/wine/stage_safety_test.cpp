@@ -1,7 +1,6 @@
 // The DOSSTART.BAT and registry stages and the run's log on the real machine under Wine, with
 // links where Wine makes them (Unix links, registry links) and sentinels outside the product:
-// nothing a link leads to is read, written, moved or deleted, and every byte of DOSSTART.BAT
-// that is not a product line stays.
+// nothing a link leads to is read, written, moved or deleted, and what is left is logged.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,46 +79,7 @@ protected:
     bool had_dos_start_ = false;
 };
 
-TEST_F(StagesUnderWine, DosStartKeepsEveryByteButTheProductLines) {
-    struct Case {
-        const char* what;
-        std::string before;
-        std::string after;
-        DWORD attributes;
-    };
-    const Case cases[] = {
-        {"CR only", "ECHO OFF\rC:\\VELDOR\\MURVEX.EXE /Q\rCLS\rMSCDEX /D:CD001\r",
-         "ECHO OFF\rMSCDEX /D:CD001\r", FILE_ATTRIBUTE_ARCHIVE},
-        {"LF only", "ECHO OFF\nMURVEX.EXE\nCLS\nMSCDEX\n", "ECHO OFF\nMSCDEX\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"CR LF", "ECHO OFF\r\nMURVEX.EXE\r\nMSCDEX\r\n", "ECHO OFF\r\nMSCDEX\r\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"no line end", "REM\r\nC:\\VELDOR\\MURVEX.EXE /Q", "REM\r\n", FILE_ATTRIBUTE_ARCHIVE},
-        {"mixed", "A\rMURVEX.EXE\r\nB\nCLS\rC\r\nD", "A\rB\nC\r\nD", FILE_ATTRIBUTE_ARCHIVE},
-        {"Ctrl-Z with data after it",
-         std::string("ECHO OFF\r\nMURVEX.EXE\r\n\x1a"
-                     "MURVEX.EXE\r\n") +
-             std::string("\0\x01", 2),
-         std::string("ECHO OFF\r\n\x1a"
-                     "MURVEX.EXE\r\n") +
-             std::string("\0\x01", 2),
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"hidden and system", "MURVEX.EXE\r\nREM\r\n", "REM\r\n",
-         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RemoveName(DosStart());
-        e2e::write_file(DosStart(), c.before, c.attributes);
-        const DWORD attributes_before = GetFileAttributesA(DosStart().c_str());
-
-        EXPECT_TRUE(app_.CleanDosStartBatch());
-        EXPECT_EQ(e2e::read_file(DosStart()), c.after);
-        EXPECT_EQ(GetFileAttributesA(DosStart().c_str()), attributes_before);
-        EXPECT_FALSE(e2e::file_exists(e2e::windows_directory() + "\\VLU1.TMP"));
-        EXPECT_FALSE(e2e::file_exists(e2e::windows_directory() + "\\VLU2.TMP"));
-    }
-}
+// The line ends, Ctrl-Z and attributes of DOSSTART.BAT: dosstart_bytes_test.cpp, in both builds.
 
 TEST_F(StagesUnderWine, DosStartThatIsNotTextOrReadOnlyIsLeftAndLogged) {
     std::string binary("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x1a\x00MURVEX.EXE\r\n", 24);
