@@ -442,3 +442,45 @@ TEST_F(FileEdgesTest, ADeletionWhileSharedForDeletionWaitsForTheLastHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+typedef BOOL(WINAPI* SetInformationFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+SetInformationFunction set_information() {
+    return reinterpret_cast<SetInformationFunction>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "SetFileInformationByHandle")));
+}
+
+BOOL mark_for_deletion(HANDLE file) {
+    FILE_DISPOSITION_INFO info;
+    std::memset(&info, 0, sizeof info);
+    reinterpret_cast<BYTE*>(&info)[0] = 1;
+    return set_information()(file, FileDispositionInfo, &info, sizeof info);
+}
+
+TEST_F(FileEdgesTest, ADispositionSetThroughAHandleDeletesWhenItCloses) {
+    ASSERT_NE(set_information(), nullptr);
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.write("marked", "x"));
+    const std::string path = dir / "marked";
+
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    EXPECT_FALSE(mark_for_deletion(reader)) << "no DELETE access";
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    CloseHandle(reader);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+
+    HANDLE file =
+        CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_TRUE(mark_for_deletion(file));
+    CloseHandle(file);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+}
+
+}  // namespace

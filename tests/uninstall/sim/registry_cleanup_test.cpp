@@ -186,6 +186,12 @@ TEST_F(RegistryCleanupTest, RegistryLinksAtTheProductsKeysAreNeverEntered) {
         RegDeleteKeyA(HKEY_CURRENT_USER, c.link);
         win32sim::set_registry_deletion(win32sim::KeyDeletion::follow_version);
         MakeRegistryLink(HKEY_CURRENT_USER, c.link, target);
+        HKEY hThrough = NULL;
+        ASSERT_EQ(
+            RegOpenKeyExA(HKEY_CURRENT_USER, (link + "\\Tarnic").c_str(), 0, KEY_READ, &hThrough),
+            ERROR_SUCCESS)
+            << "the link leads to the sentinel";
+        RegCloseKey(hThrough);
         ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
 
         app().RemoveRegistryItems();

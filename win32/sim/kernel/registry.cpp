@@ -31,7 +31,7 @@ std::string value_target(const reg::Key& key, const std::string& name) {
 std::shared_ptr<reg::Key> link_target(const reg::Key& link) {
     const reg::Value* value = nullptr;
     for (const reg::Value& each : link.values) {
-        if (fold(each.name) == "symboliclinkvalue" && each.type == REG_LINK)
+        if (same_name(each.name, "SymbolicLinkValue") && each.type == REG_LINK)
             value = &each;
     }
     if (!value)
@@ -39,14 +39,16 @@ std::shared_ptr<reg::Key> link_target(const reg::Key& link) {
     std::string path;  // UTF-16LE, of which the machine knows the ASCII range
     for (size_t i = 0; i + 1 < value->data.size(); i += 2)
         path += value->data[i];
+    while (!path.empty() && path[0] == '\\')
+        path.erase(0, 1);
     std::vector<std::string> names;
-    if (reg::split(path, names) != 0 || names.size() < 2 || fold(names[0]) != "registry")
+    if (reg::split(path, names) != 0 || names.size() < 2 || !same_name(names[0], "Registry"))
         return nullptr;
     std::shared_ptr<reg::Key> at;
     size_t first = 2;
-    if (fold(names[1]) == "machine") {
+    if (same_name(names[1], "Machine")) {
         at = reg::root_key(HKEY_LOCAL_MACHINE);
-    } else if (fold(names[1]) == "user" && names.size() >= 3) {
+    } else if (same_name(names[1], "User") && names.size() >= 3) {
         at = reg::root_key(HKEY_CURRENT_USER);
         first = 3;
     } else {
