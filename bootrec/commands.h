@@ -13,7 +13,8 @@ int16_t create_rescue_data(const char* destination);
 // rescue_data null: asks for the rescue file's name and reads it.
 int16_t restore_rescue_data(uint8_t* rescue_data);
 
-// FIND.
+// FIND: 1 found and restored, 0 nothing found, -1 the search failed to read the disk or the
+// record found was refused (a message said why).
 int16_t find_saved_mbr();
 
 // REPAIR name.MBR.

@@ -28,8 +28,11 @@ extern "C" [[noreturn]] void dos_start() {
     }
     uint8_t length = 0;
     pc::dos::copy_from_segment(pc_dos_psp_segment, kCommandTailOffset, &length, 1);
-    if (length > 127) {
-        length = 127;
+    if (!pc::dos::command_tail_whole(length)) {
+        static const char kTooLong[] =
+            "The command line is too long: DOS passes at most 125 characters to a program.\n";
+        pc::console_write(kTooLong, sizeof kTooLong - 1);
+        pc::exit_program(1);
     }
     pc::dos::copy_from_segment(pc_dos_psp_segment, kCommandTailOffset + 1, g_tail, length);
     g_tail[length] = '\0';

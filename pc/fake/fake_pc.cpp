@@ -76,6 +76,7 @@ struct Machine {
 
     std::string input;
     size_t input_position = 0;
+    line_end_state line_end;  // whether the last word ended at a CR
     std::string out;
     std::string err;
 
@@ -703,10 +704,11 @@ void console_write_error(const char* text, size_t length) {
 
 int console_read_key() {
     fake::Machine& m = machine();
-    if (m.input_position >= m.input.size()) {
-        return -1;
-    }
-    return static_cast<unsigned char>(m.input[m.input_position++]);
+    return read_key_after_word(m.line_end, [&m]() {
+        return m.input_position < m.input.size()
+                   ? static_cast<unsigned char>(m.input[m.input_position++])
+                   : -1;
+    });
 }
 
 int console_read_word(char* buffer, size_t size) {
@@ -717,7 +719,7 @@ int console_read_word(char* buffer, size_t size) {
                    : -1;
     };
     auto put_back = [&m](int) { --m.input_position; };
-    return read_word(buffer, size, next, put_back);
+    return read_word(buffer, size, m.line_end, next, put_back);
 }
 
 void* memory_obtain(size_t size) {

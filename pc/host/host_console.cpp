@@ -40,6 +40,7 @@ size_t g_terminal_columns = 0;             // of standard output when it is a te
 size_t g_progress_at = std::string::npos;  // where g_held's last line, a progress line, begins
 bool g_at_line_start = true;               // the last byte written or held ends a line or is '\r'
 int g_pushed_back = -2;                    // a byte read ahead from standard input; -2 = none
+line_end_state g_line_end;                 // whether the last word ended at a CR
 
 struct termios g_saved_terminal;
 volatile sig_atomic_t g_terminal_raw = 0;
@@ -178,12 +179,13 @@ int console_read_key() {
     if (::isatty(STDIN_FILENO) == 0) {
         // From a pipe the bytes come in order: a script answers with the bytes it sends.
         host::flush_console();
-        return host::read_byte();
+        return read_key_after_word(host::g_line_end, host::read_byte);
     }
     // On a terminal the answer is a key pressed after the question, as DOS reads it from the
     // keyboard: what is left of a line typed before (a blank behind a name, its Enter) is
     // dropped.
     host::g_pushed_back = -2;
+    host::g_line_end.after_cr = false;
     struct termios raw;
     const bool terminal = ::tcgetattr(STDIN_FILENO, &host::g_saved_terminal) == 0;
     if (terminal) {
@@ -202,7 +204,7 @@ int console_read_key() {
 
 int console_read_word(char* buffer, size_t size) {
     host::flush_console();
-    return read_word(buffer, size, host::read_byte, host::push_back);
+    return read_word(buffer, size, host::g_line_end, host::read_byte, host::push_back);
 }
 
 void* memory_obtain(size_t size) {

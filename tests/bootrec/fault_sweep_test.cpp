@@ -60,6 +60,18 @@ Bytes rescue_file_bytes() {
     return records::rescue_record(data, 2048);
 }
 
+// A valid master boot record (its table gives each partition's start and size) that differs
+// from every saved one: restoring over it is asked for.
+Bytes newer_master_boot_record() {
+    Bytes mbr = records::master_boot_record(53, kOneActive);
+    const uint8_t first[] = {17, 0, 0, 0, 0xEF, 0, 0, 0};     // sectors 17 to 255
+    const uint8_t second[] = {0x00, 1, 0, 0, 0x40, 0, 0, 0};  // sectors 256 to 319
+    std::copy(std::begin(first), std::end(first), mbr.begin() + 446 + 8);
+    mbr[446 + 16 + 4] = 0x0B;
+    std::copy(std::begin(second), std::end(second), mbr.begin() + 446 + 16 + 8);
+    return mbr;
+}
+
 std::vector<Scenario> scenarios() {
     return {
         {"SAVE of the diskette", {"SAVE", "A:"}, "C:\\T.SAV\n", nullptr, nullptr, {"C:\\T.SAV"}},
@@ -67,7 +79,14 @@ std::vector<Scenario> scenarios() {
         {"UNDO",
          {"UNDO", "C:"},
          "C:\\T.SAV\n",
-         [] { fake::put_file("C:\\T.SAV", records::patterned_sector(60)); },
+         [] {
+             // A saved first track of the hard disk (17 sectors).
+             Bytes track;
+             for (uint8_t s = 0; s < 17; ++s) {
+                 records::append(track, records::patterned_sector(static_cast<uint8_t>(60 + s)));
+             }
+             fake::put_file("C:\\T.SAV", track);
+         },
          nullptr,
          {}},
         {"REPAIR of the diskette",
@@ -104,6 +123,27 @@ std::vector<Scenario> scenarios() {
                  fake::set_sector(0x80, 2, 1, static_cast<uint8_t>(3 + at / 512),
                                   records::slice(record, at, 512));
              }
+         },
+         nullptr,
+         {}},
+        {"RESCUE RESTORE over a newer partition table",
+         {"RESCUE", "RESTORE"},
+         "C:\\VELDOR.SYS\nY",
+         [] {
+             fake::put_file("C:\\VELDOR.SYS", rescue_file_bytes(), 0x27);
+             fake::set_sector(0x80, 0, 0, 1, newer_master_boot_record());
+         },
+         nullptr,
+         {}},
+        {"FIND over a newer partition table",
+         {"FIND"},
+         "Y",
+         [] {
+             Bytes record = records::plain_record(records::master_boot_record(52, kOneActive));
+             record.resize(1024, 0);
+             fake::set_sector(0x80, 3, 2, 1, records::slice(record, 0, 512));
+             fake::set_sector(0x80, 3, 2, 2, records::slice(record, 512, 512));
+             fake::set_sector(0x80, 0, 0, 1, newer_master_boot_record());
          },
          nullptr,
          {}},
@@ -256,6 +296,10 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
     const Outcome baseline = run(s, [] {}, {});
     ASSERT_FALSE(baseline.thrown) << baseline.what;
     ASSERT_EQ(baseline.status, s.backup != nullptr && s.words[1] != "A:" ? 1 : 0) << baseline.out;
+    if (std::string(s.name).find("newer partition table") != std::string::npos) {
+        EXPECT_NE(baseline.out.find("Do you want to replace it? Yes\n"), std::string::npos)
+            << baseline.out;
+    }
     std::vector<std::string> places;
     for (const auto& [place, bytes] : baseline.sectors) {
         places.push_back(place);
@@ -309,7 +353,7 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, FaultSweepTest, testing::Range<size_t>(0, 10),
+INSTANTIATE_TEST_SUITE_P(Commands, FaultSweepTest, testing::Range<size_t>(0, scenarios().size()),
                          [](const testing::TestParamInfo<size_t>& info) {
                              std::string name = scenarios()[info.param].name;
                              for (char& c : name) {

@@ -466,6 +466,19 @@ TEST_F(RescueRestoreTest, UnusableFilesAreRefusedWithoutWriting) {
         {"six bytes", Bytes{'M', 'B', 'R', 'Z', 'K', 0}},
         {"empty", Bytes{}},
         {"a valid record without an entry", records::rescue_record({}, 512)},
+        {"an entry for drive 0100h",
+         records::rescue_record(records::rescue_entry(0x100, 0, records::master_boot_record(4, {})),
+                                2048)},
+        {"an entry for diskette drive 1",
+         records::rescue_record(records::rescue_entry(0x01, 0, records::master_boot_record(4, {})),
+                                2048)},
+        {"a second entry for drive 7Fh",
+         [] {
+             Bytes data = records::rescue_entry(0x80, 0, records::master_boot_record(4, {}));
+             records::append(data,
+                             records::rescue_entry(0x7F, 0, records::master_boot_record(5, {})));
+             return records::rescue_record(data, 2048);
+         }()},
     };
     const std::string prompt = "Please enter the directory path and name of the rescue file: ";
     for (const Case& c : cases) {

@@ -80,7 +80,7 @@ TEST_F(DosCompareTest, UsagePagesAndCommandLineErrors) {
         {"SAVE", "\r\n", 1},
         {"FOO C:", "\r\n", 1},
         {"RESCUE", "\r\n", 1},
-        {"RESCUE FOO", "", 0},
+        {"RESCUE FOO", "\r\n", 1},
         {"RESCUE CREATE A: X", "\r\n", 1},
         {"SAVE C: EXTRA X", "\r\n", 1},
     };
@@ -120,9 +120,15 @@ TEST_F(DosCompareTest, UndoPutsTheSavedSectorBack) {
     for (size_t i = 0; i < 446; ++i) {
         saved[i] = static_cast<uint8_t>(i * 7 + 1);
     }
+    // A save file holds the whole first track.
+    Bytes file = saved;
+    for (uint32_t s = 1; s < dosbox::kSectors; ++s) {
+        const Bytes more = base_sector(s);
+        file.insert(file.end(), more.begin(), more.end());
+    }
     Machine m;
     m.set_hard_disk(base_image(), true);
-    m.put_file("TRACK.SAV", saved);
+    m.put_file("TRACK.SAV", file);
     const Outcome dos = run_both(m, "UNDO C:", "D:\\TRACK.SAV\r\n");
     EXPECT_EQ(dos.status, 0);
     expect_same_images(m);
@@ -204,25 +210,33 @@ TEST_F(DosCompareTest, RepairWithARepairFile) {
     mbr[1] = 0xFE;
     Bytes broken = records::plain_record(mbr);
     broken[100] ^= 1;
+    // The disk's own master boot record is valid and differs from the file's: the
+    // replacement is asked for.
     struct Case {
         const char* words;
         Bytes file;
+        const char* answer;
         bool written;
     };
     const Case cases[] = {
-        {"REPAIR D:\\FIX.MBR", records::plain_record(mbr), true},
-        {"REPAIR D:\\FIX.MBR", broken, false},
-        {"REPAIR D:\\MISSING.MBR", records::plain_record(mbr), false},
-        {"REPAIR D:\\FIX.MBR", Bytes(2049, 'M'), false},
+        {"REPAIR D:\\FIX.MBR", records::plain_record(mbr), "Y", true},
+        {"REPAIR D:\\FIX.MBR", records::plain_record(mbr), "n", false},
+        {"REPAIR D:\\FIX.MBR", broken, "Y", false},
+        {"REPAIR D:\\MISSING.MBR", records::plain_record(mbr), "Y", false},
+        {"REPAIR D:\\FIX.MBR", Bytes(2049, 'M'), "Y", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.words);
+        SCOPED_TRACE(std::string(c.words) + " " + c.answer);
         Machine m;
         m.set_hard_disk(base_image(), true);
         m.put_file("FIX.MBR", c.file);
-        run_both(m, c.words, "");
+        const Outcome dos = run_both(m, c.words, c.answer);
         expect_same_images(m);
         EXPECT_EQ(first_sector(m) == mbr, c.written);
+        const bool asked = c.file.size() == 521 && c.file != broken &&
+                           std::string(c.words).find("MISSING") == std::string::npos;
+        EXPECT_EQ(dos.out.find("Do you want to replace it? ") != std::string::npos, asked);
+        EXPECT_EQ(dos.status, c.written ? 0 : 1);
     }
 }
 

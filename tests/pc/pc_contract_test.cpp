@@ -329,6 +329,41 @@ TEST_F(PcContract, WordsAndKeysComeFromOneInput) {
     EXPECT_EQ(pc::console_read_key(), -1);
 }
 
+// Enter on a DOS keyboard is a CR alone: it ends a word at once. A file or pipe may have an
+// LF behind the CR; that LF is dropped by the next read, whether of a word or of a key, and
+// only that one LF.
+TEST_F(PcContract, ACrEndsAWordAndAnLfBehindItIsDropped) {
+    struct Case {
+        const char* input;
+        int key;             // the key read after the first word
+        const char* second;  // the word read after that
+    };
+    const Case cases[] = {
+        {"NAME\rYNEXT\r", 'Y', "NEXT"},     {"NAME\r\nYNEXT\r\n", 'Y', "NEXT"},
+        {"NAME\r\n\nYNEXT", '\n', "YNEXT"}, {"NAME\nYNEXT", 'Y', "NEXT"},
+        {"NAME\r\r\nYNEXT", '\r', "YNEXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        start_machine();
+        pc_contract::set_input(c.input);
+        char word[16];
+        EXPECT_EQ(pc::console_read_word(word, sizeof word), 4);
+        EXPECT_STREQ(word, "NAME");
+        EXPECT_EQ(pc::console_read_key(), c.key);
+        pc::console_read_word(word, sizeof word);
+        EXPECT_STREQ(word, c.second);
+    }
+    // Two words on two lines, each ended by CR LF: the LF is a blank before the next word.
+    start_machine();
+    pc_contract::set_input("ONE\r\nTWO\r\nY");
+    char word[16];
+    pc::console_read_word(word, sizeof word);
+    pc::console_read_word(word, sizeof word);
+    EXPECT_STREQ(word, "TWO");
+    EXPECT_EQ(pc::console_read_key(), 'Y');
+}
+
 TEST_F(PcContract, MemoryIsObtainedWritableAndReleased) {
     start_machine();
     void* block = pc::memory_obtain(65536);
