@@ -56,6 +56,12 @@ BOOL DeleteKeyLogged(CRegistry& registry, const HKEY& hRoot, const CString& strK
 
 BOOL DeleteValueLogged(CRegistry& registry, const HKEY& hRoot, const CString& strKey,
                        const CString& strValue) {
+    // The value of a key that is a link would be another key's value.
+    if (registry.IsLink(hRoot, strKey)) {
+        LogLeft(kLogRegistryValue, RegistryValueName(hRoot, strKey, strValue),
+                "its key is a registry link");
+        return FALSE;
+    }
     BOOL bWasThere = !registry.IsValueMissing(hRoot, strKey, strValue);
     if (registry.DeleteValue(hRoot, strKey, strValue)) {
         if (bWasThere) {

@@ -211,4 +211,33 @@ TEST_F(RegistryCleanupTest, RegistryLinksAtTheProductsKeysAreNeverEntered) {
     }
 }
 
+// A key that holds one of the product's values made a link: the value of the key it leads to
+// stays.
+TEST_F(RegistryCleanupTest, AValueInAKeyThatIsALinkStays) {
+    uninstall_test::ResetMachine();
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    product::register_product_keys();
+    const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    win32sim::set_registry_deletion(win32sim::KeyDeletion::windows95);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRun);
+    win32sim::set_registry_deletion(win32sim::KeyDeletion::follow_version);
+    win32sim::set_string(HKEY_LOCAL_MACHINE, "System\\Sentinel", "ZAV95", "someone else's");
+    MakeRegistryLink(HKEY_LOCAL_MACHINE, kRun, "\\Registry\\Machine\\System\\Sentinel");
+    HKEY hThrough = NULL;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRun, 0, KEY_READ, &hThrough), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(hThrough, "ZAV95", NULL, NULL, NULL, NULL), ERROR_SUCCESS)
+        << "the link leads to the sentinel's value";
+    RegCloseKey(hThrough);
+    ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
+
+    EXPECT_FALSE(app().RemoveRegistryItems());
+    CloseUninstallLog();
+
+    EXPECT_TRUE(win32sim::value_exists(HKEY_LOCAL_MACHINE, "System\\Sentinel", "ZAV95"));
+    EXPECT_NE(
+        win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG")
+            .find("\r\nLeft registry value HKEY_LOCAL_MACHINE\\" + std::string(kRun) + "\\ZAV95: "),
+        std::string::npos);
+}
+
 }  // namespace
