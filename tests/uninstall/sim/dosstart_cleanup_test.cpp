@@ -64,19 +64,31 @@ TEST_F(DosStartCleanupTest, ARewriteThatDoesNotHappenFailsTheStage) {
     const char kBefore[] = "ECHO OFF\r\nC:\\VELDOR\\MURVEX.EXE\r\n";
     struct Case {
         const char* what;
+        bool handle_calls;  // replaced through handles (the NT family), else by path calls
         DWORD attributes;
         const char* operation;  // NULL: no fault
         int skip;
     };
     const Case cases[] = {
-        {"read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, NULL, 0},
-        {"the new text cannot be written", FILE_ATTRIBUTE_ARCHIVE, "WriteFile", 0},
-        {"the old text cannot be moved aside", FILE_ATTRIBUTE_ARCHIVE, "MoveFileA", 0},
-        {"the new text cannot be moved in", FILE_ATTRIBUTE_ARCHIVE, "MoveFileA", 1},
+        {"read-only", true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, NULL, 0},
+        {"read-only, by path", false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, NULL, 0},
+        {"the new text cannot be written", true, FILE_ATTRIBUTE_ARCHIVE, "WriteFile", 0},
+        {"the new text cannot be written, by path", false, FILE_ATTRIBUTE_ARCHIVE, "WriteFile", 0},
+        {"the old text cannot be moved aside", true, FILE_ATTRIBUTE_ARCHIVE,
+         "SetFileInformationByHandle", 0},
+        {"the new text cannot be moved in", true, FILE_ATTRIBUTE_ARCHIVE,
+         "SetFileInformationByHandle", 1},
+        {"the old text cannot be moved aside, by path", false, FILE_ATTRIBUTE_ARCHIVE, "MoveFileA",
+         0},
+        {"the new text cannot be moved in, by path", false, FILE_ATTRIBUTE_ARCHIVE, "MoveFileA", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uninstall_test::ResetMachine();
+        if (!c.handle_calls) {
+            win32sim::set_export_available("GetFinalPathNameByHandleA", false);
+            win32sim::set_export_available("SetFileInformationByHandle", false);
+        }
         win32sim::make_file(product::kDosStartBat, kBefore, c.attributes);
         if (c.operation) {
             win32sim::Fault fault;
@@ -88,6 +100,7 @@ TEST_F(DosStartCleanupTest, ARewriteThatDoesNotHappenFailsTheStage) {
         EXPECT_FALSE(app().CleanDosStartBatch());
         EXPECT_TRUE(win32sim::take_faults_never_struck().empty());
         EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), kBefore);
+        EXPECT_EQ(win32sim::file_attributes(product::kDosStartBat), c.attributes);
         EXPECT_EQ(win32sim::directory_tree(product::kWindowsDir),
                   (std::vector<std::string>{"SYSTEM\\", "TEMP\\", "DOSSTART.BAT"}));
     }

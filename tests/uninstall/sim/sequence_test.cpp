@@ -121,11 +121,15 @@ const Lines kShellItemsRemoved = {
     "RegDeleteKeyA \"HKEY_CLASSES_ROOT\\.VLD\"",
 };
 // The new text is written beside DOSSTART.BAT and moved into its place, the old one aside.
+// Through the handles of the old and the new file: moved aside, moved in, attributes kept,
+// the old text deleted.
 const Lines kDosStartReplaced = {
-    "MoveFileA \"C:\\WINDOWS\\DOSSTART.BAT\" \"C:\\WINDOWS\\VLU2.TMP\"",
-    "MoveFileA \"C:\\WINDOWS\\VLU1.TMP\" \"C:\\WINDOWS\\DOSSTART.BAT\"",
-    "SetFileAttributesA \"C:\\WINDOWS\\DOSSTART.BAT\" 0x20",
-    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU2.TMP\"",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\DOSSTART.BAT\" rename to "
+    "\"C:\\WINDOWS\\VLU2.TMP\"",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU1.TMP\" rename to "
+    "\"C:\\WINDOWS\\DOSSTART.BAT\"",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\DOSSTART.BAT\" attributes 0x20",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU2.TMP\" delete",
 };
 const Lines kDosStartAndFileStatus = {
     "paint \"  VELDOR Uninstall\" 1001 \"Removing Murvex from DOSSTART.BAT . . . \"",

@@ -191,8 +191,17 @@ typedef enum _FILE_INFO_BY_HANDLE_CLASS {
 typedef struct _FILE_DISPOSITION_INFO {
     BYTE DeleteFile;
 } FILE_DISPOSITION_INFO;
+// FileRenameInfo takes { BOOLEAN ReplaceIfExists; HANDLE RootDirectory; DWORD FileNameLength;
+// WCHAR FileName[] } with the new name in UTF-16 ("\\??\\C:\\DIR\\NAME"), as the system lays it
+// out; FileBasicInfo { LARGE_INTEGER times[4]; DWORD FileAttributes; } sets the attributes.
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize);
+
+// ---- Text -----------------------------------------------------------------------------------
+#define CP_ACP 0
+// The machine's code page maps each byte to the code unit of the same value.
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar);
 
 // ---- Directories and directory search --------------------------------------------------------
 typedef struct _WIN32_FIND_DATAA {
