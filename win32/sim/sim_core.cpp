@@ -40,6 +40,8 @@ const std::set<std::string>& fault_operations() {
         "MoveFileA",
         "GetFullPathNameA",
         "GetFinalPathNameByHandleA",
+        "NtSetInformationFile",
+        "GetFileInformationByHandle",
         "SetFileInformationByHandle",
         "GetTempFileNameA",
         "FindFirstFileA",

@@ -90,9 +90,9 @@ class FaultSweepTest : public uninstall_test::UninstallTest {
 protected:
     // The machine of every run: the product installed, a user's files elsewhere, other
     // programs' registry items, the uninstaller's stand-in answering Yes.
-    void SetUpMachine() {
+    void SetUpMachine(win32sim::WindowsVersion version) {
         uninstall_test::ResetMachine();
-        win32sim::set_windows_version(version_);
+        win32sim::set_windows_version(version);
         product::install();
         win32sim::make_file("C:\\GAMES\\SAVE.DAT", "mine");
         win32sim::make_file("D:\\WORK\\LETTER.DOC", "mine", FILE_ATTRIBUTE_READONLY);
@@ -123,9 +123,7 @@ protected:
         return win32sim::file_contents(kRunLog).find("\r\n" + prefix) != std::string::npos;
     }
 
-    void Sweep();
-
-    win32sim::WindowsVersion version_ = win32sim::WindowsVersion::windows95;
+    void SweepOn(win32sim::WindowsVersion version);
 
     static bool BoxShown(const std::string& text) {
         for (const win32sim::MessageBoxSeen& box : win32sim::message_boxes()) {
@@ -137,13 +135,37 @@ protected:
     }
 };
 
-void FaultSweepTest::Sweep() {
-    SetUpMachine();
+TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWhatStayed) {
+    // Windows 95 deletes by path; the NT family opens each entry, checks it through its handle
+    // and deletes it through that handle.
+    for (win32sim::WindowsVersion version :
+         {win32sim::WindowsVersion::windows95, win32sim::WindowsVersion::nt4}) {
+        SCOPED_TRACE(version == win32sim::WindowsVersion::nt4 ? "NT" : "Windows 95");
+        SweepOn(version);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+void FaultSweepTest::SweepOn(win32sim::WindowsVersion version) {
+    SetUpMachine(version);
     const std::map<std::string, std::string> outside_before = Outside();
     win32sim::set_call_log(true);
     RunOnce();
     const std::vector<win32sim::FaultableCall> calls = win32sim::faultable_calls();
     ASSERT_GT(calls.size(), 100u);
+    if (version == win32sim::WindowsVersion::nt4) {
+        // The entries go through their handles there: those calls are swept too.
+        for (const char* operation : {"NtSetInformationFile", "GetFileInformationByHandle",
+                                      "GetFinalPathNameByHandleA", "SetFileInformationByHandle"}) {
+            bool made = false;
+            for (const win32sim::FaultableCall& call : calls) {
+                made = made || call.operation == operation;
+            }
+            EXPECT_TRUE(made) << operation;
+        }
+    }
     ASSERT_TRUE(win32sim::message_boxes().empty()) << transcript_text();
 
     std::map<std::string, int> seen;  // earlier calls of the same operation, target and index
@@ -155,7 +177,7 @@ void FaultSweepTest::Sweep() {
         SCOPED_TRACE(testing::Message()
                      << "call " << i << ": " << call.operation << " \"" << call.target
                      << "\" index " << call.index << " (after " << earlier << " like it)");
-        SetUpMachine();
+        SetUpMachine(version);
         win32sim::Fault fault;
         fault.operation = call.operation;
         fault.target = call.target;
@@ -188,7 +210,8 @@ void FaultSweepTest::Sweep() {
             continue;
         }
         const bool files_stayed =
-            win32sim::directory_tree(product::kInstallDir) != product::kept_files();
+            win32sim::directory_tree(product::kInstallDir) != product::kept_files() ||
+            win32sim::file_attributes(product::kVeldorSys) != INVALID_FILE_ATTRIBUTES;
         if (files_stayed) {
             EXPECT_TRUE(BoxShown("Unable to remove some of the VELDOR files "))
                 << transcript_text();
@@ -214,17 +237,6 @@ void FaultSweepTest::Sweep() {
             break;  // one failing call is enough to read
         }
     }
-}
-
-TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWhatStayed) {
-    Sweep();
-}
-
-// The NT family: registry links can exist there, so keys are opened as links are, and the
-// files are checked through their handles.
-TEST_F(FaultSweepTest, OnWindowsNtEveryCallFailingOnceLeavesTheRestOfTheMachine) {
-    version_ = win32sim::WindowsVersion::nt4;
-    Sweep();
 }
 
 }  // namespace

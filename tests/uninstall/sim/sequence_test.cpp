@@ -149,6 +149,16 @@ const Lines kVeldorSysAndDataRemoved = {
     "DeleteFileA \"C:\\VELDOR\\DATA\\SIGNATUR.DAT\"",
     "RemoveDirectoryA \"C:\\VELDOR\\DATA\"",
 };
+// The same on a system that deletes through handles: each entry is opened as itself, checked
+// and deleted through its handle (the opens are not recorded).
+const Lines kVeldorSysAndDataRemovedByHandle = {
+    "NtSetInformationFile \"C:\\VELDOR.SYS\" attributes 0x26",
+    "NtSetInformationFile \"C:\\VELDOR.SYS\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\\OLD\\SIGNATUR.BAK\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\\OLD\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\\SIGNATUR.DAT\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\" delete",
+};
 // The files of the installation directory, in the reverse of the system's order; the log and
 // VLUNINST.EXE are never tried.
 const Lines kTopFilesRemoved = {
@@ -438,22 +448,21 @@ TEST_F(SequenceTest, OnWindowsNtTheResidentProtectionIsLeftAlone) {
     EXPECT_EQ(win32sim::product_transcript(),
               (kUninstallerAsks + kUninstallerConfirmedAndHeld + kProgressWindowWithFirstStatus +
                kRegistryStatus + kCompanyKeysRemoved + kFileTypeRemovedOnNt + kShellItemsRemoved +
-               kDosStartAndFileStatus + kVeldorSysAndDataRemoved +
+               kDosStartAndFileStatus + kVeldorSysAndDataRemovedByHandle +
                Lines{
-                   "DeleteFileA \"C:\\VELDOR\\README.TXT\"",
-                   "DeleteFileA \"C:\\VELDOR\\MURVEX.EXE\"",
-                   "DeleteFileA \"C:\\VELDOR\\ZAV.VXD\"",
-                   "DeleteFileA \"C:\\VELDOR\\VLSHEXT.DLL\"",
-                   "DeleteFileA \"C:\\VELDOR\\NWCALLS.dll\"",
-                   "DeleteFileA \"C:\\VELDOR\\ZAVENG.DLL\" error=32",
+                   "NtSetInformationFile \"C:\\VELDOR\\README.TXT\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\MURVEX.EXE\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\ZAV.VXD\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\VLSHEXT.DLL\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\NWCALLS.dll\" delete",
                } +
+               // The two held files cannot even be opened for deletion.
                PromptCancelled("The file C:\\\\VELDOR\\\\ZAVENG.DLL failed to be deleted.") +
-               Lines{"DeleteFileA \"C:\\VELDOR\\ZAV95.EXE\" error=32"} +
                PromptCancelled("The file C:\\\\VELDOR\\\\ZAV95.EXE failed to be deleted.") +
                Lines{
-                   "DeleteFileA \"C:\\VELDOR\\VELDOR32.EXE\"",
-                   "DeleteFileA \"C:\\VELDOR\\PELLAM.dll\"",
-                   "DeleteFileA \"C:\\VELDOR\\TARNIC.EXE\"",
+                   "NtSetInformationFile \"C:\\VELDOR\\VELDOR32.EXE\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\PELLAM.dll\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\TARNIC.EXE\" delete",
                } +
                ErrorBox("Unable to remove some of the VELDOR files ") + kHandedBack +
                kProgressWindowGone))

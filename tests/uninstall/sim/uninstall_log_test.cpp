@@ -91,6 +91,8 @@ TEST_F(UninstallLogTest, AnotherObjectAtTheNameIsNeverWrittenThrough) {
         SCOPED_TRACE(c.what);
         uninstall_test::ResetMachine();
         win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        // Links open as themselves, as on Windows (Wine follows them: its cases are left).
+        win32sim::set_links_open_as_links(true);
         if (!c.handle_calls) {
             win32sim::set_export_available("SetFileInformationByHandle", false);
         }
