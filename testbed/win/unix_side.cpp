@@ -22,6 +22,7 @@ bool exists_on_unix_side(const std::string& unix_path) {
 
 UnixSide::UnixSide(std::string helper, std::string control)
     : helper_(std::move(helper)), control_(std::move(control)) {
+    CreateDirectoryA(from_host_path(control_.substr(0, control_.find_last_of('/'))).c_str(), NULL);
     CreateDirectoryA(from_host_path(control_).c_str(), NULL);
 }
 

@@ -113,8 +113,8 @@ void PrintTo(const Param& param, std::ostream* out) {
 class HostileMachine : public ::testing::TestWithParam<Param> {
 public:
     HostileMachine()
-        : unix_(TESTBED_UNIX_HELPER, "/tmp/veldor-hostile-unix-" + pid()),
-          outside_unix_("/tmp/veldor-hostile-outside-" + pid()),
+        : unix_(TESTBED_UNIX_HELPER, std::string(TESTBED_SCRATCH) + "/unix-" + pid()),
+          outside_unix_(std::string(TESTBED_SCRATCH) + "/outside-" + pid()),
           outside_(e2e::from_host_path(outside_unix_)),
           home_(e2e::from_host_path(TESTBED_FAKE_HOME)) {}
 
@@ -123,7 +123,7 @@ public:
     // The profile's folders that Wine links to the Unix home (Desktop, Documents, ...) lead to a
     // home of the driver's instead: no run may reach the real one.
     static void SetUpTestSuite() {
-        e2e::UnixSide unix(TESTBED_UNIX_HELPER, "/tmp/veldor-hostile-unix-" + pid());
+        e2e::UnixSide unix(TESTBED_UNIX_HELPER, std::string(TESTBED_SCRATCH) + "/unix-" + pid());
         std::string output;
         const std::string profile = e2e::unix_path_of(environment("USERPROFILE"));
         ASSERT_FALSE(profile.empty());
@@ -341,6 +341,10 @@ protected:
             DeleteFileA(dos_start_.c_str());
         }
         SetEnvironmentVariableA("VELDOR_TESTBED_REPORT", NULL);
+        for (const char* control : {"", "-l", "-w"}) {
+            e2e::remove_tree(
+                e2e::from_host_path(std::string(TESTBED_SCRATCH) + "/unix-" + pid() + control));
+        }
     }
 
     // Everything of the runs' own; never through a link (those are taken away first).
@@ -506,8 +510,10 @@ protected:
     }
 
     e2e::UnixSide unix_;
-    e2e::UnixSide loop_{TESTBED_UNIX_HELPER, "/tmp/veldor-hostile-unix-" + pid()};
-    e2e::UnixSide watch_{TESTBED_UNIX_HELPER, "/tmp/veldor-hostile-unix-" + pid() + "-w"};
+    e2e::UnixSide loop_{TESTBED_UNIX_HELPER,
+                        std::string(TESTBED_SCRATCH) + "/unix-" + pid() + "-l"};
+    e2e::UnixSide watch_{TESTBED_UNIX_HELPER,
+                         std::string(TESTBED_SCRATCH) + "/unix-" + pid() + "-w"};
     std::string outside_unix_, outside_, home_;
     std::string dos_start_;
     bool had_dos_start_ = false;
