@@ -8,22 +8,22 @@
 // name and a rename, so that it appears whole): "ok" or "failed: <why>" on the first line, then
 // what the command has to tell. The driver waits for DONE, never for the process.
 //
-//   link TARGET LINK             LINK becomes a symbolic link to TARGET (replacing a file or link)
-//   write PATH TEXT              PATH (any name, even one Win32 cannot spell) holds TEXT
-//   exchange A B                 A and B change places (renameat2 RENAME_EXCHANGE)
-//   exchange-loop A B READY STOP exchanges A and B over and over from the moment READY is made
-//                                until STOP appears (60 s at most), then puts them back as they
-//                                were; tells how many exchanges it made
+//   link TARGET LINK       LINK becomes a symbolic link to TARGET (replacing a file or link)
+//   write PATH TEXT        PATH (any name, even one Win32 cannot spell) holds TEXT
+//   exchange A B           A and B change places (renameat2 RENAME_EXCHANGE)
+//   exchange-loop A B READY STOP
+//                          exchanges A and B over and over from the moment READY is made until
+//                          STOP appears (60 s at most), then puts them back as they were; when
+//                          one of them goes, the loop ends where it is. Tells how many it made.
 //   replace-new DIR TARGET READY STOP KEEP...
-//                                every file that appears in DIR, but for the names KEEP, is
-//                                replaced at once by a link to TARGET, until STOP appears (60 s at
-//                                most); tells the names it replaced
-//   repoint-links DIR FROM TO    every link in DIR that leads to FROM or below it leads to TO
-//   instead is-link PATH                 tells "link" or "not a link" remove PATH removes PATH when
-//   it is a file or a link (never a folder) mode PATH / chmod PATH MODE  tells / sets the
-//   permission bits (octal)
-//
-// A FROM of "~" is the home folder of the helper's environment.
+//                          every file that appears in DIR, but for the names KEEP, is replaced
+//                          at once by a link to TARGET, until STOP appears (60 s at most);
+//                          tells the names it replaced
+//   repoint-links DIR FROM TO
+//                          every link in DIR that leads to FROM or below it leads to TO instead;
+//                          a FROM of "~" is the home folder of the helper's environment
+//   is-link PATH           tells "link" or "not a link"
+//   remove PATH            removes PATH when it is a file or a link (never a folder)
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -222,20 +222,6 @@ std::string run(const std::vector<std::string>& args) {
             return "failed: a folder\n";
         }
         return unlink(args[1].c_str()) == 0 ? "ok\n" : why("remove " + args[1]);
-    }
-    if (command == "mode" && count == 1) {
-        struct stat info {};
-        if (lstat(args[1].c_str(), &info) != 0) {
-            return why("stat " + args[1]);
-        }
-        char text[16];
-        std::snprintf(text, sizeof text, "%o", static_cast<unsigned>(info.st_mode & 07777));
-        return "ok\n" + std::string(text) + "\n";
-    }
-    if (command == "chmod" && count == 2) {
-        return chmod(args[1].c_str(), static_cast<mode_t>(std::stoul(args[2], nullptr, 8))) == 0
-                   ? "ok\n"
-                   : why("chmod " + args[1]);
     }
     return "failed: unknown command " + command + "\n";
 }

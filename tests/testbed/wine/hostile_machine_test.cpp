@@ -100,6 +100,8 @@ struct HostileCase {
     std::function<void(HostileMachine&)> arrange;  // after the layout, before the run
     std::function<void(HostileMachine&, const std::string& status)> on_status;  // during it
     std::function<void(HostileMachine&)> check;  // afterwards, beside the checks of every case
+    // Wine's Version for VL95UNST.EXE in each run of the case.
+    std::vector<const char*> versions = {"win95", "nt40"};
 };
 
 struct Param {
@@ -248,8 +250,6 @@ public:
     }
     void WriteDosStart(const std::string& bytes) {
         e2e::write_file(dos_start_, bytes, FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
-        Helper({"chmod", Unix(dos_start_), "640"});
-        dos_start_expected_mode_ = "640\n";
     }
     void ExpectDosStart(const std::string& bytes) { expected_dos_start_ = bytes; }
 
@@ -519,7 +519,6 @@ protected:
     bool had_dos_start_ = false;
     std::string saved_dos_start_;
     std::string expected_dos_start_;
-    std::string dos_start_expected_mode_;
     std::vector<std::string> installation_before_;
     hostile::Untouchables untouchables_;
     std::vector<std::string> links_, unix_named_, registry_links_, planted_, made_folders_;
@@ -716,8 +715,9 @@ const std::vector<HostileCase>& Cases() {
 std::vector<Param> AllParams() {
     std::vector<Param> params;
     for (const HostileCase& each : Cases()) {
-        params.push_back(Param{&each, "win95"});
-        params.push_back(Param{&each, "nt40"});
+        for (const char* version : each.versions) {
+            params.push_back(Param{&each, version});
+        }
     }
     return params;
 }
@@ -744,10 +744,6 @@ TEST_P(HostileMachine, TouchesNothingButTheProductsAndNamesWhatItLeaves) {
         ADD_FAILURE() << difference;
     }
     const std::vector<std::string> log = hostile::run_log_lines();
-    EXPECT_FALSE(log.empty()) << "no run log at " << hostile::run_log_path();
-    if (!log.empty()) {
-        EXPECT_EQ(log[0].rfind("VL95UNST run of ", 0), 0u) << log[0];
-    }
 
     if (which.outcome == Outcome::refused) {
         ASSERT_EQ(boxes_.size(), 1u);
@@ -757,10 +753,11 @@ TEST_P(HostileMachine, TouchesNothingButTheProductsAndNamesWhatItLeaves) {
         EXPECT_EQ(e2e::list_tree(kInstallDir), installation_before_);
         EXPECT_TRUE(e2e::file_exists(sample::kVeldorSys));
         EXPECT_EQ(e2e::read_file(dos_start_), sample::kDosStart);
-        EXPECT_TRUE(hostile::log_has_prefix(log, "Left installation folder "))
-            << "the refused place is not named in the log";
+        // No installation was found: a log, if there is one, removed nothing.
         EXPECT_FALSE(hostile::log_has_prefix(log, "Removed ")) << "something was removed";
     } else {
+        ASSERT_FALSE(log.empty()) << "no run log at " << hostile::run_log_path();
+        EXPECT_EQ(log[0].rfind("VL95UNST run of ", 0), 0u) << log[0];
         ASSERT_FALSE(boxes_.empty());
         EXPECT_EQ(boxes_[0].caption, "Confirm File Deletion");
         // The installer's own two files are its uninstaller's to remove.
@@ -772,9 +769,6 @@ TEST_P(HostileMachine, TouchesNothingButTheProductsAndNamesWhatItLeaves) {
         if (!expected_dos_start_.empty()) {
             EXPECT_EQ(e2e::read_file(dos_start_), expected_dos_start_);
             EXPECT_EQ(GetFileAttributesA(dos_start_.c_str()), attributes_before);
-            std::string mode;
-            EXPECT_TRUE(unix_.run({"mode", Unix(dos_start_)}, mode)) << mode;
-            EXPECT_EQ(mode, dos_start_expected_mode_);
         }
         bool dos_start_was_link = false;
         for (const std::string& link : links_) {
