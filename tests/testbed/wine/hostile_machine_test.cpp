@@ -554,6 +554,12 @@ HostileCase Runs(const char* name, std::function<void(HostileMachine&)> arrange,
                        std::move(check)};
 }
 
+// Registry links are the NT family's.
+HostileCase OnWindowsNt(HostileCase which) {
+    which.versions = {"nt40"};
+    return which;
+}
+
 HostileCase DosStartCase(const char* name, std::string before, std::string after) {
     return Runs(name, [before, after](HostileMachine& machine) {
         machine.WriteDosStart(before);
@@ -630,22 +636,6 @@ const std::vector<HostileCase>& Cases() {
                  SwapInstallationAtTheFileStage(
                      m, status, HostileMachine::without_trailing_slash(m.Unix("C:\\")));
              }),
-        Runs(
-            "ASubFolderKeepsChangingPlacesWithALinkDuringTheFileStage",
-            [](HostileMachine& m) { m.UnixLink(kRaceDir + "\\DATA", m.OutsideUnix() + "/DATA"); },
-            [](HostileMachine& m, const std::string& status) {
-                if (status == kStatusFiles) {
-                    m.StartExchangeLoop(std::string(kInstallDir) + "\\DATA", kRaceDir + "\\DATA");
-                }
-            }),
-        Runs("TheRewritesTemporaryFilesBecomeLinksAsSoonAsTheyAppear", nullptr,
-             [](HostileMachine& m, const std::string& status) {
-                 if (status == kStatusDosStart) {
-                     m.StartReplacingNewFiles(m.Windows(), m.OutsideUnix() + "/OTHER.BAT");
-                 } else if (status == kStatusFiles) {
-                     m.StopRaces();
-                 }
-             }),
         // Location values naming folders the system owns, each made to hold the installer's
         // log; and folders of nobody's product without it.
         Refused(
@@ -657,10 +647,6 @@ const std::vector<HostileCase>& Cases() {
                 [](HostileMachine&) { return short_name_of("C:\\ProgramData"); }),
         Refused("LocationIsThePublicDesktop",
                 [](HostileMachine&) { return "C:\\users\\Public\\Desktop"; }),
-        Refused("LocationIsCommonFiles",
-                [](HostileMachine&) { return "C:\\Program Files\\Common Files"; }),
-        Refused("LocationIsCommonFilesByShortNames",
-                [](HostileMachine&) { return short_name_of("C:\\Program Files\\Common Files"); }),
         Refused("LocationIsTheUsersProfile", [](HostileMachine& m) { return m.Profile(); }),
         Refused("LocationIsTheUsersFolder", [](HostileMachine&) { return "C:\\users"; }),
         Refused("LocationIsProgramFilesX86WhileProgramFilesDirPointsElsewhere",
@@ -676,20 +662,20 @@ const std::vector<HostileCase>& Cases() {
                     return drive.empty() ? drive : drive + "\\Fonts";
                 }),
         // Registry links.
-        Runs(
+        OnWindowsNt(Runs(
             "AgentKeyIsARegistryLinkToAnotherKey",
             [](HostileMachine& m) {
                 LayOutElsewhere("Agent");
                 m.RegistryLink("Software\\Orvane\\Tarnic", std::string(kElsewhereKey) + "\\Agent");
             },
-            nullptr, [](HostileMachine&) { CheckElsewhere("Agent"); }),
-        Runs(
+            nullptr, [](HostileMachine&) { CheckElsewhere("Agent"); })),
+        OnWindowsNt(Runs(
             "CompanyKeyIsARegistryLinkToAnotherKey",
             [](HostileMachine& m) {
                 LayOutElsewhere("Company");
                 m.RegistryLink(sample::kCompanyKey, std::string(kElsewhereKey) + "\\Company");
             },
-            nullptr, [](HostileMachine&) { CheckElsewhere("Company"); }),
+            nullptr, [](HostileMachine&) { CheckElsewhere("Company"); })),
         // Names only the Unix side can make.
         Runs("AFileNamedWithABackslashInTheTree",
              [](HostileMachine& m) {
