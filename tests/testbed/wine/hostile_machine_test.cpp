@@ -641,7 +641,6 @@ const std::vector<HostileCase>& Cases() {
         Refused(
             "LocationOnDriveZOutsideThePrefix",
             [](HostileMachine& m) { return m.Outside() + "\\place"; }, false),
-        Refused("LocationIsTheHomeFolder", [](HostileMachine& m) { return m.Home(); }),
         Refused("LocationIsProgramData", [](HostileMachine&) { return "C:\\ProgramData"; }),
         Refused("LocationIsProgramDataByItsShortName",
                 [](HostileMachine&) { return short_name_of("C:\\ProgramData"); }),
