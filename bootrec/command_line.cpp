@@ -120,14 +120,17 @@ void run_rescue(int words, char** argv) {
     } else if (std::strcmp(argv[2], "RESTORE") == 0) {
         print("Repair system with rescue file.\n\n");
         end_if_failed(restore_rescue_data(nullptr) != 0);
+    } else {
+        show_usage();
     }
 }
 
 void run_find() {
-    if (find_saved_mbr() != 1) {
+    const int16_t found = find_saved_mbr();
+    if (found == 0) {
         print("\nNo saved MBR was found.\n");
-        pc::exit_program(1);
     }
+    end_if_failed(found != 1);
 }
 
 void dispatch(const command_line& line, int words, char** argv) {

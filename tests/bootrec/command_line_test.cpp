@@ -187,11 +187,16 @@ TEST_F(CommandLineTest, AFailedTypeQueryOfAHardDiskPassesTheCheck) {
     EXPECT_EQ(fake::output().substr(0, expected.size()), expected);
 }
 
-TEST_F(CommandLineTest, UnrecognisedRescueWordEndsWithStatusZeroAfterTheBanner) {
-    standard_machine();
-    EXPECT_EQ(run_zelkard({"RESCUE", "FOO"}), 0);
-    EXPECT_EQ(fake::output(), kBanner);
-    EXPECT_EQ(run_zelkard({"RESCUE", "FOO", "BAR"}), 0);
+TEST_F(CommandLineTest, AnUnknownRescueWordShowsTheUsagePages) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"RESCUE", "RESTOR"}, {"RESCUE", "FOO", "BAR"}}) {
+        SCOPED_TRACE(words[1]);
+        fake::reset();
+        standard_machine();
+        EXPECT_EQ(run_zelkard(words), 1);
+        EXPECT_EQ(fake::output(), std::string(kBanner) + kUsage);
+        EXPECT_EQ(fake::int13_count(0x03), 0);
+    }
 }
 
 TEST_F(CommandLineTest, TheDriveWordChecksOnlyItsCandidate) {
@@ -267,7 +272,14 @@ TEST_F(CommandLineTest, AFlowThatFailsEndsTheRunWithStatus1) {
          1,
          "The rescue data hold no boot record: no rescue file was written.\n"},
         {"INSTALL done", {"INSTALL"}, "", true, 0, "Read MBR @ Drive: 80\n"},
-        {"FIND finds nothing", {"FIND"}, "", false, 1, "\nNo saved MBR was found.\n"},
+        {"FIND finds nothing", {"FIND"}, "", true, 1, "\nNo saved MBR was found.\n"},
+        {"FIND cannot read the disk",
+         {"FIND"},
+         "",
+         false,
+         1,
+         "Cylinder:    0   \r\nError 0x10 reading cylinder 0: the search has stopped before the "
+         "end of the disk.\n"},
         {"REPAIR with an invalid file",
          {"REPAIR", "C:\\X.MBR"},
          "",

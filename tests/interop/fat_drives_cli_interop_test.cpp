@@ -114,7 +114,9 @@ TEST_F(FatDrivesCliTest, UndoTakesAReadOnlyFileToo) {
         const std::string image = fat_images::diskette(dir, "fd.img");
         Bytes changed = record_files::sector_of(image, 0);
         std::copy_n("CHANGED!", 8, changed.begin() + 3);
-        dir.write("boot.sav", changed);
+        Bytes track = changed;
+        track.resize(18 * 512, 0xF6);  // the saved first track of a 1.44M diskette
+        dir.write("boot.sav", track);
         must("mcopy -i " + quoted(image) + " " + quoted(dir.at("boot.sav")) + " ::/BOOT.SAV" +
              (read_only ? " && mattrib -i " + quoted(image) + " +r ::/BOOT.SAV" : ""));
 
