@@ -18,9 +18,8 @@ public:
     // failed or gave no answer in time. `output` is the helper's answer after its first line.
     bool run(const std::vector<std::string>& command, std::string& output, unsigned ms = 15000);
 
-    // A command that goes on until stopped (exchange-loop, replace-new): started with the
-    // READY and STOP paths put in at `control_at` and `control_at + 1`; it has begun once
-    // started() answers true.
+    // A command that goes on until stopped (exchange-loop, replace-new), with its READY and
+    // STOP paths put in at `control_at`; true once it has begun (READY made).
     bool start(std::vector<std::string> command, size_t control_at, unsigned ms = 15000);
     // Stops it and waits for its answer; false when it failed or did not answer.
     bool stop(std::string& output, unsigned ms = 15000);

@@ -741,8 +741,10 @@ TEST_P(HostileMachine, TouchesNothingButTheProductsAndNamesWhatItLeaves) {
         // No installation was found: a log, if there is one, removed nothing.
         EXPECT_FALSE(hostile::log_has_prefix(log, "Removed ")) << "something was removed";
     } else {
-        ASSERT_FALSE(log.empty()) << "no run log at " << hostile::run_log_path();
-        EXPECT_EQ(log[0].rfind("VL95UNST run of ", 0), 0u) << log[0];
+        EXPECT_FALSE(log.empty()) << "no run log at " << hostile::run_log_path();
+        if (!log.empty()) {
+            EXPECT_EQ(log[0].rfind("VL95UNST run of ", 0), 0u) << log[0];
+        }
         ASSERT_FALSE(boxes_.empty());
         EXPECT_EQ(boxes_[0].caption, "Confirm File Deletion");
         // The installer's own two files are its uninstaller's to remove.
