@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "zelkard_texts.h"
 
@@ -46,6 +46,21 @@ int run_zelkard(const std::vector<std::string>& words) {
     }
     argv.push_back(nullptr);
     return fake::run_to_exit([&] { zelkard_main(static_cast<int>(storage.size()), argv.data()); });
+}
+
+// The file name every flow that asks for one is given.
+constexpr const char* kSaveFile = "C:\\RUN.SAV";
+
+// Whether the run left the first hard disk's first track in kSaveFile with more behind it: the
+// rescue record that only SAVE of a hard disk puts there.
+bool saved_track_and_rescue_record() {
+    const std::vector<uint8_t> file = fake::file_bytes(kSaveFile);
+    std::vector<uint8_t> track;
+    for (uint8_t s = 1; s <= 63; ++s) {
+        const std::vector<uint8_t> one = fake::sector(0x80, 0, 0, s);
+        track.insert(track.end(), one.begin(), one.end());
+    }
+    return file.size() > track.size() && std::equal(track.begin(), track.end(), file.begin());
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -90,11 +105,11 @@ TEST_F(CommandLineTest, CommandLinesReachTheirFlowWithTheirDrive) {
         SCOPED_TRACE(joined(c.words));
         fake::reset();
         standard_machine();
-        hard_disk_save = !c.hard_disk_save;  // the dispatcher clears it first
+        fake::add_input(std::string(kSaveFile) + "\n");
         run_zelkard(c.words);
         const std::string expected = kBanner + c.announcement;
         EXPECT_EQ(fake::output().substr(0, expected.size()), expected);
-        EXPECT_EQ(hard_disk_save, c.hard_disk_save);
+        EXPECT_EQ(saved_track_and_rescue_record(), c.hard_disk_save);
     }
 }
 

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "bootrec/command_line.h"
-#include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "saved_record_builders.h"
 
@@ -203,7 +202,6 @@ std::string place_of(const pc::Int13Regs& in) {
 
 void prepare(const Scenario& s) {
     fake::reset();
-    hard_disk_save = false;
     standard_machine();
     if (s.prepare) {
         s.prepare();
@@ -281,7 +279,6 @@ Outcome run(const Scenario& s, const std::function<void()>& fault,
             }
         }
     }
-    hard_disk_save = false;
     return o;
 }
 

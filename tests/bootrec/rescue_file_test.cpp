@@ -10,7 +10,6 @@
 #include <string>
 
 #include "bootrec/file_replace.h"
-#include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "saved_record_builders.h"
 
@@ -46,11 +45,6 @@ Bytes rescue_data_of(const Bytes& record, size_t size) {
 
 class RescueFileTest : public pc::fake::FakePcTest {
 protected:
-    void TearDown() override {
-        hard_disk_save = false;
-        pc::fake::FakePcTest::TearDown();
-    }
-
     // A hard disk of 20 cylinders, 4 heads and 17 sectors whose MBR has the given partitions;
     // each partition's boot sector is patterned with tag + 1 + index.
     uint8_t add_disk(uint8_t tag, const std::vector<Partition>& partitions) {
@@ -151,7 +145,6 @@ TEST_F(RescueFileTest, SaveOfAHardDiskAppendsTheRecordBehindTheTrack) {
     Bytes track(17 * 512, 0x33);
     pc::fake::put_file("C:\\TRACK.SAV", track);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(100, 0x44), 0x27);
-    hard_disk_save = true;
     EXPECT_EQ(run([&] {
                   staged_file file;
                   ASSERT_EQ(stage_begin(file, "C:\\TRACK.SAV", false), 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/chs_address.h"
 #include "pc/fake/fake_pc_fixture.h"
 
 namespace {
@@ -28,8 +29,8 @@ std::vector<uint8_t> edge_tracks(uint8_t drive, uint16_t cylinders, uint8_t head
             pc::Int13Regs r;
             r.ah = 0x02;
             r.al = sectors;
-            r.ch = static_cast<uint8_t>(cylinder);
-            r.cl = static_cast<uint8_t>(1 | (cylinder >> 2 & 0xC0));
+            r.ch = pc::chs_cylinder_byte(cylinder);
+            r.cl = pc::chs_sector_byte(cylinder, 1);
             r.dh = head;
             r.dl = drive;
             pc::int13(r, track.data(), track.size());
