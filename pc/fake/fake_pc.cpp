@@ -71,9 +71,6 @@ struct Machine {
     std::vector<Handle> handles;
     int error = 0;
     int dos_calls = 0;
-    int failing_call = 0;  // 0 = none
-    int failing_error = 0;
-    bool failing_persistent = false;
     int interruptible_calls = 0;
     int interrupt_at = 0;  // 0 = none
     bool interruption_held = false;
@@ -297,11 +294,11 @@ bool injected_fault() {
     arrive();
     Machine& m = machine();
     ++m.dos_calls;
-    if (m.failing_call == 0 || m.dos_calls < m.failing_call ||
-        (m.dos_calls > m.failing_call && !m.failing_persistent)) {
+    int error = 0;
+    if (!faults::strike(faults::call::dos_file, error)) {
         return false;
     }
-    m.error = m.failing_error;
+    m.error = error;
     return true;
 }
 
@@ -329,6 +326,7 @@ void reset() {
         std::free(block);
     }
     m = Machine();
+    faults::disarm_all();
     m.dos_drives['A'] = DosDrive{1, std::nullopt, false};
     m.dos_drives['C'] = DosDrive{4, std::nullopt, false};
 }
@@ -460,13 +458,6 @@ std::vector<uint8_t> file_bytes(std::string_view name) {
 int file_attributes(std::string_view name) {
     const auto found = machine().files.find(key_or_empty(name));
     return found == machine().files.end() ? -1 : found->second.attributes;
-}
-
-void fail_dos_call(int nth, int error, bool persistent) {
-    Machine& m = machine();
-    m.failing_call = m.dos_calls + nth;
-    m.failing_error = error;
-    m.failing_persistent = persistent;
 }
 
 int dos_calls() {

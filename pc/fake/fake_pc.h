@@ -26,6 +26,7 @@
 
 #include "pc/floppy_formats.h"
 #include "pc/pc.h"
+#include "pc/seam_faults.h"
 
 namespace pc::fake {
 
@@ -160,12 +161,9 @@ int file_attributes(std::string_view name);              // -1 when missing
 // How many DOS handles are open now.
 int open_handles();
 
-// DOS faults. The DOS file calls (dos_open, dos_read, dos_write, dos_seek, dos_close,
-// dos_set_attributes, dos_get_attributes) are counted from reset(); fail_dos_call makes the
-// `nth` of them from now (1 = the next one) fail with `error` (ENOSPC, EACCES, EIO, ...), and
-// with `persistent` every later one too. A failing call answers -1 and changes nothing,
-// except that a failing dos_close still frees its handle.
-void fail_dos_call(int nth, int error, bool persistent = false);
+// DOS faults are armed with pc::faults::arm (pc/seam_faults.h), naming faults::call::dos_file;
+// reset() disarms them. A failing call answers -1 and changes nothing, except that a failing
+// dos_close still frees its handle.
 // How many DOS file calls were made since reset().
 int dos_calls();
 

@@ -451,7 +451,11 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
             SCOPED_TRACE("DOS call " + std::to_string(n) + " failing with " +
                          std::to_string(error) + (persistent ? " from then on" : ""));
             const Outcome o = run(
-                s, [&] { fake::fail_dos_call(n, error, persistent); }, places);
+                s,
+                [&] {
+                    pc::faults::arm({pc::faults::call::dos_file, n, error, persistent});
+                },
+                places);
             check(s, o, baseline, true);
             check_files_old_or_new(s, o, before, baseline);
             check_sectors_whole(o, before, baseline);

@@ -134,7 +134,7 @@ TEST_F(RepairFileTest, FailedDosCallsEndWithTheirMessageAndReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         pc::fake::clear_output();
-        pc::fake::fail_dos_call(c.call, c.error);
+        pc::faults::arm({pc::faults::call::dos_file, c.call, c.error, false});
         int16_t result = -1;
         EXPECT_EQ(restore("C:\\FIX.MBR", result), 1);
         EXPECT_EQ(pc::fake::output(), c.output);

@@ -298,7 +298,8 @@ TEST_F(RescueFileTest, AFileThatCannotBeWrittenIsReported) {
     pc::fake::reset();
     add_disk(10, kOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(10, 1), 0x27);
-    pc::fake::fail_dos_call(1, EACCES, true);  // not even the attributes can be changed
+    pc::faults::arm(
+        {pc::faults::call::dos_file, 1, EACCES, true});  // not even the attributes can be changed
     EXPECT_EQ(run([&] { result = create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     EXPECT_EQ(result, 1);
     EXPECT_THAT(pc::fake::output(), testing::EndsWith("Error opening 'C:\\VELDOR.SYS'\n"));
@@ -501,7 +502,7 @@ TEST_F(RescueRestoreTest, UnusableFilesAreRefusedWithoutWriting) {
         SCOPED_TRACE(call);
         pc::fake::put_file("A:\\RESCUE.DAT", valid);
         pc::fake::clear_output();
-        pc::fake::fail_dos_call(call, EIO);
+        pc::faults::arm({pc::faults::call::dos_file, call, EIO, false});
         EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 2);
         EXPECT_EQ(pc::fake::output(), prompt + "Error reading 'A:RESCUE.DAT'\n");
         EXPECT_EQ(pc::fake::error_output(), "Reason: Input/output error\n");

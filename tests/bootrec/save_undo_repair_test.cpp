@@ -244,7 +244,7 @@ TEST_F(FlowTest, UndoWithAnUnusableFileSaysWhyAndTouchesNothing) {
             fake::put_file("C:\\HD.SAV", c.bytes);
         }
         if (c.failing_call != 0) {
-            fake::fail_dos_call(c.failing_call, EIO);
+            pc::faults::arm({pc::faults::call::dos_file, c.failing_call, EIO, false});
         }
         fake::add_input("C:\\HD.SAV\n");
         EXPECT_EQ(returning(undo_repair, drive), -1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/seam_faults.h"
 #include "tests/pc/int13_request.h"
 #include "tests/pc/pc_under_test.h"
 
@@ -252,6 +253,32 @@ TEST_F(PcContract, AReadOnlyFileIsReadButNeverWritten) {
         EXPECT_EQ(pc::last_error(), EACCES);
     }
     EXPECT_EQ(pc_contract::file_text("C:\\LOCKED.TXT"), "kept");
+}
+
+// A fault names the DOS file calls and the one it strikes; the others are served as ever, and
+// a struck close still frees its handle.
+TEST_F(PcContract, AFaultStrikesTheDosCallItNamesAtItsTime) {
+    start_machine();
+    pc_contract::put_file("C:\\F.TXT", "abc", 0);
+    pc::faults::arm({pc::faults::call::dos_file, 2, EIO, false});
+    const int h = pc::dos_open("C:\\F.TXT", pc::OpenMode::read_only);
+    ASSERT_GE(h, 0);
+    char bytes[3];
+    EXPECT_EQ(pc::dos_read(h, bytes, 3), -1);
+    EXPECT_EQ(pc::last_error(), EIO);
+    EXPECT_EQ(pc::dos_read(h, bytes, 3), 3);
+    EXPECT_EQ(pc::faults::take_missed(), std::vector<std::string>());
+
+    pc::faults::arm({pc::faults::call::dos_file, 1, EACCES, true});
+    EXPECT_EQ(pc::dos_close(h), -1);
+    EXPECT_EQ(pc::last_error(), EACCES);
+    EXPECT_EQ(pc::dos_open("C:\\F.TXT", pc::OpenMode::read_only), -1);
+    EXPECT_EQ(pc::last_error(), EACCES);
+    pc::faults::disarm_all();
+    EXPECT_EQ(pc::faults::take_missed(), std::vector<std::string>());
+    EXPECT_EQ(read_all("C:\\F.TXT"), "abc");
+    EXPECT_EQ(pc::dos_close(h), -1);  // freed by the struck close
+    EXPECT_EQ(pc::last_error(), EBADF);
 }
 
 TEST_F(PcContract, AttributesAreSetAndReadBack) {

@@ -1,5 +1,6 @@
 // The fake PC's own promises to the tests that set it up: disk accessors refuse addresses
 // that the disk does not have, and touch nothing when they do.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -142,7 +143,7 @@ namespace {
 TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     fake::put_file("C:\\F.DAT", "abc");
     const int before = fake::dos_calls();
-    fake::fail_dos_call(2, EIO);
+    pc::faults::arm({pc::faults::call::dos_file, 2, EIO, false});
     const int h = pc::dos_open("C:\\F.DAT", pc::OpenMode::append);  // call 1 passes
     ASSERT_GE(h, 0);
     EXPECT_EQ(pc::dos_write(h, "x", 1), -1);  // call 2 fails
@@ -152,7 +153,7 @@ TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     EXPECT_EQ(fake::file_bytes("C:\\F.DAT"), (std::vector<uint8_t>{'a', 'b', 'c', 'y'}));
     EXPECT_EQ(fake::dos_calls(), before + 4);
 
-    fake::fail_dos_call(2, ENOSPC, true);
+    pc::faults::arm({pc::faults::call::dos_file, 2, ENOSPC, true});
     const int g = pc::dos_open("C:\\F.DAT", pc::OpenMode::read_only);
     ASSERT_GE(g, 0);
     char byte = 0;
@@ -164,6 +165,29 @@ TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     EXPECT_EQ(pc::dos_set_attributes("C:\\F.DAT", 0x01), -1);
     EXPECT_EQ(fake::file_attributes("C:\\F.DAT"), 0);
     EXPECT_EQ(pc::last_error(), ENOSPC);
+}
+
+// A fixture run whose fault never strikes: the machine is reset before the end, as a test
+// that sets the machine up again would.
+class UnstruckFaultRun : public fake::FakePcTest {
+public:
+    void TestBody() override {}
+    void run() {
+        SetUp();
+        pc::faults::arm({pc::faults::call::dos_file, 3, EIO, false});
+        pc::dos_open("C:\\NONE.DAT", pc::OpenMode::read_only);
+        fake::reset();
+        TearDown();
+    }
+};
+
+void run_with_unstruck_fault() {
+    UnstruckFaultRun().run();
+}
+
+TEST(FakePcFixtureTest, AFaultThatNeverStruckFailsItsTest) {
+    EXPECT_NONFATAL_FAILURE(run_with_unstruck_fault(),
+                            "a fault that never struck: the DOS file call number 3");
 }
 
 }  // namespace
