@@ -5,8 +5,9 @@ namespace {
 
 struct armed_fault {
     fault f;
-    int counted = 0;
-    bool struck = false;
+    int skipped = 0;
+    int used = 0;
+    bool reported = false;
 };
 
 std::vector<armed_fault>& armed() {
@@ -19,18 +20,44 @@ std::vector<std::string>& missed() {
     return lines;
 }
 
-const char* name_of(call c) {
-    switch (c) {
-        case call::dos_file:
-            return "DOS file call";
-    }
-    return "call";
+std::string hex(int value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    return std::string{kDigits[(value >> 4) & 0xF], kDigits[value & 0xF], 'h'};
 }
 
 std::string describe(const fault& f) {
-    return std::string("the ") + name_of(f.target) + " number " + std::to_string(f.nth) +
-           (f.persistent ? " and later" : "") + " (error " + std::to_string(f.error) +
-           ") was never made";
+    std::string text = f.target == call::int13 ? "INT 13h " + hex(f.function) : "DOS file call";
+    if (f.drive_number >= 0) {
+        text += " on drive " + hex(f.drive_number);
+    }
+    if (f.cylinder >= 0 || f.head >= 0 || f.sector >= 0) {
+        text += " at " + std::to_string(f.cylinder) + "/" + std::to_string(f.head) + "/" +
+                std::to_string(f.sector);
+    }
+    return text + ", call " + std::to_string(f.skip_count + 1) + (f.use_count < 0 ? " on" : "") +
+           " (fails with " + std::to_string(f.error) + "), was never made";
+}
+
+// The fault that strikes this call, or null; counts the call for the faults it passes.
+const fault* striking(call c, const Int13Regs* regs) {
+    for (armed_fault& a : armed()) {
+        if (a.f.target != c || (c == call::int13 && !a.f.names_int13(*regs))) {
+            continue;
+        }
+        if (a.f.takes_turn(a.skipped, a.used)) {
+            return &a.f;
+        }
+    }
+    return nullptr;
+}
+
+void keep_missed() {
+    for (armed_fault& a : armed()) {
+        if (a.used == 0 && !a.reported) {
+            missed().push_back(describe(a.f));
+        }
+        a.reported = true;
+    }
 }
 
 }  // namespace
@@ -39,42 +66,33 @@ void arm(const fault& f) {
     armed().push_back({f});
 }
 
-bool strike(call c, int& error) {
-    bool struck = false;
-    for (armed_fault& a : armed()) {
-        if (a.f.target != c) {
-            continue;
-        }
-        ++a.counted;
-        if (a.counted == a.f.nth || (a.f.persistent && a.counted > a.f.nth)) {
-            a.struck = true;
-            if (!struck) {
-                error = a.f.error;
-            }
-            struck = true;
-        }
+bool strike_dos_file(int& error) {
+    const fault* f = striking(call::dos_file, nullptr);
+    if (f == nullptr) {
+        return false;
     }
-    return struck;
+    error = f->error;
+    return true;
+}
+
+bool strike_int13(Int13Regs& regs) {
+    const fault* f = striking(call::int13, &regs);
+    if (f == nullptr) {
+        return false;
+    }
+    regs.ah = static_cast<uint8_t>(f->error);
+    regs.al = f->transferred;
+    regs.carry = f->error != 0;
+    return true;
 }
 
 void disarm_all() {
-    for (const armed_fault& a : armed()) {
-        if (!a.struck) {
-            missed().push_back(describe(a.f));
-        }
-    }
+    keep_missed();
     armed().clear();
 }
 
 std::vector<std::string> take_missed() {
-    for (const armed_fault& a : armed()) {
-        if (!a.struck) {
-            missed().push_back(describe(a.f));
-        }
-    }
-    for (armed_fault& a : armed()) {
-        a.struck = true;  // reported once
-    }
+    keep_missed();
     std::vector<std::string> lines;
     lines.swap(missed());
     return lines;

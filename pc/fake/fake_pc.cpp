@@ -134,34 +134,11 @@ int drives_of_kind(bool floppy) {
     return n;
 }
 
-bool script_matches(const Int13Script& s, const Int13Regs& in) {
-    if (s.function != in.ah || (s.drive_number >= 0 && s.drive_number != in.dl)) {
-        return false;
-    }
-    if (in.ah == 0x02 || in.ah == 0x03) {
-        const ChsRequest r = decode_chs(in);
-        if ((s.cylinder >= 0 && static_cast<uint32_t>(s.cylinder) != r.cylinder) ||
-            (s.head >= 0 && static_cast<uint32_t>(s.head) != r.head) ||
-            (s.sector >= 0 && static_cast<uint32_t>(s.sector) != r.sector)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool apply_script(Int13Regs& regs) {
     for (ScriptState& st : machine().scripts) {
-        if (!script_matches(st.script, regs)) {
+        if (!st.script.names_int13(regs) || !st.script.takes_turn(st.skipped, st.used)) {
             continue;
         }
-        if (st.skipped < st.script.skip_count) {
-            ++st.skipped;
-            continue;
-        }
-        if (st.script.use_count >= 0 && st.used >= st.script.use_count) {
-            continue;
-        }
-        ++st.used;
         if (st.script.whole_answer) {
             regs = st.script.regs;
         } else {
@@ -295,7 +272,7 @@ bool injected_fault() {
     Machine& m = machine();
     ++m.dos_calls;
     int error = 0;
-    if (!faults::strike(faults::call::dos_file, error)) {
+    if (!faults::strike_dos_file(error)) {
         return false;
     }
     m.error = error;
@@ -551,7 +528,7 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
         machine().log.push_back(call);
         return;
     }
-    if (!fake::apply_script(regs)) {
+    if (!faults::strike_int13(regs) && !fake::apply_script(regs)) {
         fake::answer_int13(regs, buffer, buffer_size);
     }
     call.out = regs;

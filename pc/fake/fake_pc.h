@@ -13,8 +13,8 @@
 // 08h gives the drive's parameters (a floppy drive's capacity, whatever disk is in it), BL the
 // floppy drive type and DL the number of drives of that kind; 02h/03h check C/H/S against the
 // disk (04h), refuse writes to a protected disk (03h), time out on an empty floppy drive (80h)
-// and refuse a buffer too small (09h); 00h answers 0. Scripted answers (script_int13) come
-// before all of that.
+// and refuse a buffer too small (09h); 00h answers 0. Faults (pc/seam_faults.h) come before
+// all of that, then scripted answers (script_int13).
 #pragma once
 
 #include <cstdint>
@@ -56,56 +56,20 @@ std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint
 void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
                 std::vector<uint8_t> data);
 
-// A scripted answer: the matching INT 13h calls are answered with it instead of the disk.
-// A call matches when its function, drive (DL) and, for 02h/03h, the cylinder, head and first
-// sector of the request are equal to those given (-1 = any). Built in steps:
-//   script_int13(on(0x02).drive(0x80).at(0, 0, 1).times(3).status(0x10));
+// A scripted answer: the matching INT 13h calls are answered with it instead of the disk (a
+// failure is a fault instead: pc::faults::on_int13). A call matches when its function, drive
+// (DL) and, for 02h/03h, the cylinder, head and first sector of the request are equal to those
+// given (-1 = any). Built in steps:
 //   script_int13(on(0x15).drive(0x81).type(0));                // carry clear, AH = 0
 //   script_int13(on(0x08).drive(0).answer(regs));              // the whole answer
 // Without times() a script answers one call; always() makes it answer every later one.
-struct Int13Script {
-    uint8_t function = 0;
-    int drive_number = -1;
-    int cylinder = -1;
-    int head = -1;
-    int sector = -1;
-    int skip_count = 0;  // matching calls that pass unscripted before the script applies
-    int use_count = 1;   // matching calls that get the answer; -1 = every one from then on
-    uint8_t ah = 0x01;   // status, or the drive type for 15h
-    uint8_t al = 0;      // sectors reported as transferred (none are moved)
+struct Int13Script : faults::call_selection<Int13Script> {
+    uint8_t ah = 0x01;  // the drive type for 15h
+    uint8_t al = 0;
     bool carry = true;
     bool whole_answer = false;
     Int13Regs regs;  // the whole answer, when whole_answer
 
-    Int13Script& drive(int number) {
-        drive_number = number;
-        return *this;
-    }
-    Int13Script& at(int c, int h, int s) {
-        cylinder = c;
-        head = h;
-        sector = s;
-        return *this;
-    }
-    Int13Script& skip(int calls) {
-        skip_count = calls;
-        return *this;
-    }
-    Int13Script& times(int calls) {
-        use_count = calls;
-        return *this;
-    }
-    Int13Script& always() {
-        use_count = -1;
-        return *this;
-    }
-    // Fails with `status` (carry set); `transferred` sectors are reported in AL.
-    Int13Script& status(uint8_t value, uint8_t transferred = 0) {
-        ah = value;
-        al = transferred;
-        carry = value != 0;
-        return *this;
-    }
     // Answers AH = `value` with the carry flag as given (for function 15h).
     Int13Script& type(uint8_t value, bool carry_flag = false) {
         ah = value;

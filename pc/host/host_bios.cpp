@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "pc/seam_faults.h"
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_machine.h"
 #include "pc/pc.h"
@@ -101,6 +102,9 @@ const HostDisk* hard_disk_at(uint8_t drive) {
 }  // namespace
 
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
+    if (faults::strike_int13(regs)) {
+        return;
+    }
     const bool floppy_number = regs.dl < 0x80;
     const uint8_t count = static_cast<uint8_t>(
         floppy_number ? floppy_count() : static_cast<int>(host::machine().hard_disks.size()));

@@ -39,7 +39,7 @@ int fail_with(int error) {
 // True when a fault armed by a test strikes this DOS file call; its error is then set.
 bool struck_by_fault() {
     int error = 0;
-    if (!pc::faults::strike(pc::faults::call::dos_file, error)) {
+    if (!pc::faults::strike_dos_file(error)) {
         return false;
     }
     g_error = error;

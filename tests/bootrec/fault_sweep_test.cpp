@@ -431,11 +431,11 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
             const Outcome o = run(
                 s,
                 [&] {
-                    fake::Int13Script script = fake::on(function).skip(earlier);
+                    pc::faults::fault f = pc::faults::on_int13(function).skip(earlier);
                     if (persistent) {
-                        script.always();
+                        f.always();
                     }
-                    fake::script_int13(script.status(bios_failure(function)));
+                    pc::faults::arm(f.status(bios_failure(function)));
                 },
                 places);
             // A failed 08h or 15h is an answer the program takes as a fact about the drive
@@ -453,7 +453,11 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
             const Outcome o = run(
                 s,
                 [&] {
-                    pc::faults::arm({pc::faults::call::dos_file, n, error, persistent});
+                    pc::faults::fault f = pc::faults::on_dos_file().nth(n).fails_with(error);
+                    if (persistent) {
+                        f.always();
+                    }
+                    pc::faults::arm(f);
                 },
                 places);
             check(s, o, baseline, true);

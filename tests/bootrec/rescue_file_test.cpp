@@ -262,7 +262,7 @@ TEST_F(RescueFileTest, NoEntryLeavesTheOldFilesAlone) {
                 add_disk(10, kOneActive);
             }
             if (c.unreadable) {
-                pc::fake::script_int13(pc::fake::on(0x02).drive(0x80).always().status(0x10));
+                pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).always().status(0x10));
             }
             pc::fake::add_dos_drive('C', c.sectors_per_cluster);
             pc::fake::put_file("C:\\VELDOR.SYS", good, 0x27);
@@ -298,8 +298,8 @@ TEST_F(RescueFileTest, AFileThatCannotBeWrittenIsReported) {
     pc::fake::reset();
     add_disk(10, kOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(10, 1), 0x27);
-    pc::faults::arm(
-        {pc::faults::call::dos_file, 1, EACCES, true});  // not even the attributes can be changed
+    // Not even the attributes can be changed.
+    pc::faults::arm(pc::faults::on_dos_file().always().fails_with(EACCES));
     EXPECT_EQ(run([&] { result = create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     EXPECT_EQ(result, 1);
     EXPECT_THAT(pc::fake::output(), testing::EndsWith("Error opening 'C:\\VELDOR.SYS'\n"));
@@ -311,8 +311,8 @@ TEST_F(RescueFileTest, UnreadableSectorsAddNoEntries) {
     // The first disk's track cannot be read, the second disk's active boot sector neither.
     add_disk(10, kOneActive);
     add_disk(50, kOneActive);
-    pc::fake::script_int13(pc::fake::on(0x02).drive(0x80).at(0, 0, 1).always().status(0x04));
-    pc::fake::script_int13(pc::fake::on(0x02).drive(0x81).at(0, 1, 1).always().status(0x10));
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).at(0, 0, 1).always().status(0x04));
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x81).at(0, 1, 1).always().status(0x10));
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     Bytes data = rescue_data_of(pc::fake::file_bytes("C:\\VELDOR.SYS"), 2048);
     EXPECT_EQ(data, records::rescue_entry(0x81, 0, pc::fake::sector(0x81, 0, 0, 1)));
@@ -502,7 +502,7 @@ TEST_F(RescueRestoreTest, UnusableFilesAreRefusedWithoutWriting) {
         SCOPED_TRACE(call);
         pc::fake::put_file("A:\\RESCUE.DAT", valid);
         pc::fake::clear_output();
-        pc::faults::arm({pc::faults::call::dos_file, call, EIO, false});
+        pc::faults::arm(pc::faults::on_dos_file().nth(call).fails_with(EIO));
         EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 2);
         EXPECT_EQ(pc::fake::output(), prompt + "Error reading 'A:RESCUE.DAT'\n");
         EXPECT_EQ(pc::fake::error_output(), "Reason: Input/output error\n");

@@ -109,7 +109,7 @@ TEST_F(FlowTest, SaveOfAHardDiskWritesTheTrackThenTheRescueRecord) {
 TEST_F(FlowTest, SaveOfAHardDiskWithoutParametersSavesFiveSectors) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
     fill_first_track(drive, 17);
-    fake::script_int13(fake::on(0x08).drive(0x80).always().status(0x01));
+    pc::faults::arm(pc::faults::on_int13(0x08).drive(0x80).always().status(0x01));
     fake::add_input("C:\\HD.SAV\n");
     EXPECT_EQ(returning(save_track, drive), 0);
     EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_track(drive, 5));
@@ -140,7 +140,7 @@ TEST_F(FlowTest, SaveOverAnExistingFileAnsweredNoAsksForAnotherName) {
 
 TEST_F(FlowTest, SaveOfAnUnreadableTrackEndsWithStatus5) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
-    fake::script_int13(fake::on(0x02).always().status(0x80));
+    pc::faults::arm(pc::faults::on_int13(0x02).always().status(0x80));
     fake::add_input("C:\\TRACK.SAV\n");
     fake::clear_output();
     EXPECT_EQ(fake::run_to_exit([&] { save_track(drive); }), 5);
@@ -244,7 +244,7 @@ TEST_F(FlowTest, UndoWithAnUnusableFileSaysWhyAndTouchesNothing) {
             fake::put_file("C:\\HD.SAV", c.bytes);
         }
         if (c.failing_call != 0) {
-            pc::faults::arm({pc::faults::call::dos_file, c.failing_call, EIO, false});
+            pc::faults::arm(pc::faults::on_dos_file().nth(c.failing_call).fails_with(EIO));
         }
         fake::add_input("C:\\HD.SAV\n");
         EXPECT_EQ(returning(undo_repair, drive), -1);
@@ -342,7 +342,7 @@ TEST_F(FlowTest, UndoFromAReadOnlyFile) {
 TEST_F(FlowTest, UndoThatCannotWriteEndsWithStatus1) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
     fake::put_file("C:\\A.SAV", Bytes(9216, 0x42));
-    fake::script_int13(fake::on(0x03).always().status(0x03));
+    pc::faults::arm(pc::faults::on_int13(0x03).always().status(0x03));
     fake::add_input("C:\\A.SAV\n");
     EXPECT_EQ(fake::run_to_exit([&] { undo_repair(drive); }), 1);
     EXPECT_EQ(fake::output(),

@@ -260,7 +260,7 @@ TEST_F(PcContract, AReadOnlyFileIsReadButNeverWritten) {
 TEST_F(PcContract, AFaultStrikesTheDosCallItNamesAtItsTime) {
     start_machine();
     pc_contract::put_file("C:\\F.TXT", "abc", 0);
-    pc::faults::arm({pc::faults::call::dos_file, 2, EIO, false});
+    pc::faults::arm(pc::faults::on_dos_file().nth(2).fails_with(EIO));
     const int h = pc::dos_open("C:\\F.TXT", pc::OpenMode::read_only);
     ASSERT_GE(h, 0);
     char bytes[3];
@@ -269,7 +269,7 @@ TEST_F(PcContract, AFaultStrikesTheDosCallItNamesAtItsTime) {
     EXPECT_EQ(pc::dos_read(h, bytes, 3), 3);
     EXPECT_EQ(pc::faults::take_missed(), std::vector<std::string>());
 
-    pc::faults::arm({pc::faults::call::dos_file, 1, EACCES, true});
+    pc::faults::arm(pc::faults::on_dos_file().nth(1).fails_with(EACCES).always());
     EXPECT_EQ(pc::dos_close(h), -1);
     EXPECT_EQ(pc::last_error(), EACCES);
     EXPECT_EQ(pc::dos_open("C:\\F.TXT", pc::OpenMode::read_only), -1);

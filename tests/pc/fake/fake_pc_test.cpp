@@ -143,7 +143,7 @@ namespace {
 TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     fake::put_file("C:\\F.DAT", "abc");
     const int before = fake::dos_calls();
-    pc::faults::arm({pc::faults::call::dos_file, 2, EIO, false});
+    pc::faults::arm(pc::faults::on_dos_file().nth(2).fails_with(EIO));
     const int h = pc::dos_open("C:\\F.DAT", pc::OpenMode::append);  // call 1 passes
     ASSERT_GE(h, 0);
     EXPECT_EQ(pc::dos_write(h, "x", 1), -1);  // call 2 fails
@@ -153,7 +153,7 @@ TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     EXPECT_EQ(fake::file_bytes("C:\\F.DAT"), (std::vector<uint8_t>{'a', 'b', 'c', 'y'}));
     EXPECT_EQ(fake::dos_calls(), before + 4);
 
-    pc::faults::arm({pc::faults::call::dos_file, 2, ENOSPC, true});
+    pc::faults::arm(pc::faults::on_dos_file().nth(2).fails_with(ENOSPC).always());
     const int g = pc::dos_open("C:\\F.DAT", pc::OpenMode::read_only);
     ASSERT_GE(g, 0);
     char byte = 0;
@@ -174,7 +174,7 @@ public:
     void TestBody() override {}
     void run() {
         SetUp();
-        pc::faults::arm({pc::faults::call::dos_file, 3, EIO, false});
+        pc::faults::arm(pc::faults::on_dos_file().nth(3).fails_with(EIO));
         pc::dos_open("C:\\NONE.DAT", pc::OpenMode::read_only);
         fake::reset();
         TearDown();
@@ -187,7 +187,7 @@ void run_with_unstruck_fault() {
 
 TEST(FakePcFixtureTest, AFaultThatNeverStruckFailsItsTest) {
     EXPECT_NONFATAL_FAILURE(run_with_unstruck_fault(),
-                            "a fault that never struck: the DOS file call number 3");
+                            "a fault that never struck: DOS file call, call 3");
 }
 
 }  // namespace
