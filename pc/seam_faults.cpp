@@ -26,7 +26,9 @@ std::string hex(int value) {
 }
 
 std::string describe(const fault& f) {
-    std::string text = f.target == call::int13 ? "INT 13h " + hex(f.function) : "DOS file call";
+    std::string text = f.target == call::int13           ? "INT 13h " + hex(f.function)
+                       : f.target == call::memory_obtain ? "memory_obtain"
+                                                         : "DOS file call";
     if (f.drive_number >= 0) {
         text += " on drive " + hex(f.drive_number);
     }
@@ -73,6 +75,10 @@ bool strike_dos_file(int& error) {
     }
     error = f->error;
     return true;
+}
+
+bool strike_memory_obtain() {
+    return striking(call::memory_obtain, nullptr) != nullptr;
 }
 
 bool strike_int13(Int13Regs& regs) {

@@ -7,6 +7,7 @@
 //   arm(on_int13(0x02).drive(0x80).at(0, 0, 1).times(3).status(0x10));
 //   arm(on_dos_file().nth(2).fails_with(EIO));
 //   arm(on_dos_file().nth(1).always().fails_with(EACCES));
+//   arm(on_memory_obtain().nth(4));
 #pragma once
 
 #include <string>
@@ -19,9 +20,10 @@ namespace pc::faults {
 
 // The calls a fault can name.
 enum class call {
-    int13,     // INT 13h of one function, on a drive and at a C/H/S when those are given
-    dos_file,  // any DOS file call: dos_open, dos_read, dos_write, dos_seek, dos_close,
-               // dos_set_attributes, dos_get_attributes, dos_rename, dos_delete
+    int13,          // INT 13h of one function, on a drive and at a C/H/S when those are given
+    dos_file,       // any DOS file call: dos_open, dos_read, dos_write, dos_seek, dos_close,
+                    // dos_set_attributes, dos_get_attributes, dos_rename, dos_delete
+    memory_obtain,  // memory_obtain, refused (it answers null)
 };
 
 // Which calls something names, and when it applies to them: the INT 13h function, drive and
@@ -125,6 +127,11 @@ inline fault on_dos_file() {
     f.target = call::dos_file;
     return f;
 }
+inline fault on_memory_obtain() {
+    fault f;
+    f.target = call::memory_obtain;
+    return f;
+}
 
 // Arms a fault; from now on the calls it names are counted for it. Faults are asked in the
 // order they were armed: a call that one strikes is not counted by those armed after it.
@@ -133,6 +140,9 @@ void arm(const fault& f);
 // Called by a PC at the start of a DOS file call: true when a fault strikes it, its error then
 // in `error`.
 bool strike_dos_file(int& error);
+// Called by a PC at the start of memory_obtain: true when a fault strikes it (the request is
+// then refused).
+bool strike_memory_obtain();
 // Called by a PC at the start of an INT 13h call: true when a fault strikes it, its answer
 // (AH, AL, carry) then set in regs.
 bool strike_int13(Int13Regs& regs);

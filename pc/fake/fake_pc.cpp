@@ -84,8 +84,6 @@ struct Machine {
     std::string out;
     std::string err;
 
-    int obtain_calls = 0;
-    std::set<int> refused_obtains;
     // Blocks not yet released; a run that ends the program leaves its buffers here, and the
     // next reset() frees them.
     std::set<void*> blocks;
@@ -488,10 +486,6 @@ void clear_output() {
     machine().err.clear();
 }
 
-void refuse_memory_obtain(int nth) {
-    machine().refused_obtains.insert(machine().obtain_calls + nth);
-}
-
 int memory_blocks_held() {
     return static_cast<int>(machine().blocks.size());
 }
@@ -808,8 +802,7 @@ int console_read_word(char* buffer, size_t size) {
 
 void* memory_obtain(size_t size) {
     fake::Machine& m = machine();
-    ++m.obtain_calls;
-    if (m.refused_obtains.count(m.obtain_calls) != 0) {
+    if (faults::strike_memory_obtain()) {
         return nullptr;
     }
     void* block = std::malloc(size == 0 ? 1 : size);

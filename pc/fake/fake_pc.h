@@ -168,8 +168,7 @@ void clear_output();
 // ------------------------------------------------------------------------------------------
 // Memory.
 
-// Refuses the `nth` memory_obtain from now on (1 = the next one).
-void refuse_memory_obtain(int nth);
+// A refused memory_obtain is a fault: pc::faults::on_memory_obtain().
 // Blocks obtained and not yet released.
 int memory_blocks_held();
 

@@ -211,7 +211,7 @@ TEST_F(DiskSearchTest, AFailedGeometryCallReadsNothing) {
 
 TEST_F(DiskSearchTest, NoMemoryForTheTrack) {
     pc::fake::add_hard_disk(10, 4, 17);
-    pc::fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     EXPECT_EQ(find(), 0);
     EXPECT_EQ(pc::fake::output(),
               "Drive dimensions:\nHeads: 4  /  Cylinders: 10  /  Sectors: 17\n\nOut of memory \n");

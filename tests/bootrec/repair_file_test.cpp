@@ -146,7 +146,7 @@ TEST_F(RepairFileTest, FailedDosCallsEndWithTheirMessageAndReason) {
 
 TEST_F(RepairFileTest, NoMemoryForTheFile) {
     pc::fake::put_file("C:\\FIX.MBR", records::plain_record(mbr_));
-    pc::fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     int16_t result = -1;
     EXPECT_EQ(restore("C:\\FIX.MBR", result), 1);
     EXPECT_EQ(pc::fake::output(), "Error allocating memory for MBR_FileData.\n");

@@ -323,7 +323,7 @@ TEST_F(RescueFileTest, NoMemoryEndsWithStatus4) {
     add_disk(10, kOneActive);
     for (int nth : {1, 2}) {
         SCOPED_TRACE(nth);
-        pc::fake::refuse_memory_obtain(nth);
+        pc::faults::arm(pc::faults::on_memory_obtain().nth(nth));
         EXPECT_EQ(run([] { create_rescue_data(nullptr); }), 4);
         EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
     }
@@ -335,7 +335,7 @@ TEST_F(RescueFileTest, NoMemoryForTheWholeClusterEndsWithStatus4) {
     // track) is obtained only once the track is released.
     pc::fake::add_dos_drive('C', 64);
     add_disk(10, kOneActive);
-    pc::fake::refuse_memory_obtain(4);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(4));
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), 4);
     EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
 }
@@ -526,7 +526,7 @@ TEST_F(RescueRestoreTest, NoMemoryForTheFileEndsWithStatus4) {
     add_disk(10, {});
     put_rescue_file(records::rescue_entry(0x80, 0, records::master_boot_record(4, {})));
     pc::fake::add_input("A:RESCUE.DAT\n");
-    pc::fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     EXPECT_EQ(run([] { restore_rescue_data(nullptr); }), 4);
     EXPECT_EQ(writes(), std::vector<std::string>{});
     EXPECT_EQ(pc::fake::open_handles(), 0);

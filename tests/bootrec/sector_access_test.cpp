@@ -179,7 +179,7 @@ TEST_F(SectorAccessTest, RftJudgesByTheFourthReadAndPrintsItsWholeResultWord) {
 }
 
 TEST_F(SectorAccessTest, RftWithoutMemory) {
-    fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     EXPECT_EQ(RFT(hard_disk_, 63), nullptr);
     EXPECT_EQ(fake::output(), "Out of memory \n");
     EXPECT_TRUE(fake::int13_log().empty());

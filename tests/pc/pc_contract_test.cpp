@@ -466,6 +466,21 @@ TEST_F(PcContract, ACrEndsAWordAndAnLfBehindItIsDropped) {
     EXPECT_EQ(pc::console_read_key(), 'Y');
 }
 
+// A refusal of memory is a fault that names the obtain it strikes.
+TEST_F(PcContract, AFaultRefusesTheObtainItNames) {
+    start_machine();
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(2));
+    void* first = pc::memory_obtain(512);
+    void* second = pc::memory_obtain(512);
+    void* third = pc::memory_obtain(512);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    pc::memory_release(first);
+    pc::memory_release(third);
+    EXPECT_EQ(pc::faults::take_missed(), std::vector<std::string>());
+}
+
 TEST_F(PcContract, MemoryIsObtainedWritableAndReleased) {
     start_machine();
     void* block = pc::memory_obtain(65536);
