@@ -18,7 +18,14 @@ using pc_tests::request;
 
 class PcContract : public testing::Test {
 protected:
-    void TearDown() override { pc_contract::end(); }
+    // On either PC, a fault the test armed that never struck fails it.
+    void TearDown() override {
+        pc::faults::disarm_all();
+        for (const std::string& missed : pc::faults::take_missed()) {
+            ADD_FAILURE() << "a fault that never struck: " << missed;
+        }
+        pc_contract::end();
+    }
 
     // A machine with hard disk 80h of 20/16/63 (81h write-protected, 10/4/17), floppy unit 0
     // (1.44M with a disk), unit 1 (720K, write-protected disk) and an empty 1.2M unit 2, and
