@@ -54,7 +54,8 @@ void build_entry_header(uint8_t* header, uint16_t drive, uint16_t partition_inde
 // skipped without writing.
 //
 // Before the first write, each sector that would replace a valid, different boot record is
-// asked for (confirm_replacement); a "No" ends the program with nothing written.
+// asked for (confirm_replacement); a "No" ends the program with nothing written. The writes
+// are one write sequence.
 int16_t restore_rescue_entries(const uint8_t* data, uint16_t length);
 
 // The first drive word of a master-boot-record entry that is no hard-disk number (80h to

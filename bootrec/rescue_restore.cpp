@@ -140,7 +140,10 @@ uint16_t foreign_drive_word(const uint8_t* data, uint16_t length) {
 int16_t restore_rescue_entries(const uint8_t* data, uint16_t length) {
     // Every question comes before the first write: a "No" leaves every disk as it was.
     walk_rescue_entries(data, length, walk_step::confirm);
+    // Then every sector of the record, or none: a request to stop waits for the last one.
+    pc::begin_write_sequence();
     walk_rescue_entries(data, length, walk_step::write);
+    pc::end_write_sequence();
     return 0;
 }
 

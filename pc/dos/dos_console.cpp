@@ -2,6 +2,7 @@
 // C run-time's text mode (LF written as CR LF), keys by 08h (no echo, Ctrl-C honoured), words
 // read byte by byte from handle 0 (a CR ends a word at once), and the program's end by 4Ch.
 #include "pc/console_word.h"
+#include "pc/dos/dos_breaks.h"
 #include "pc/dos/dos_services.h"
 #include "pc/pc.h"
 
@@ -115,6 +116,7 @@ void console_write_error(const char* text, size_t length) {
 }
 
 void exit_program(int status) {
+    pc_dos_restore_break_handlers();
     dos::DosRegs r;
     r.ax = static_cast<uint16_t>(0x4C00 | (status & 0xFF));
     dos::int21(r);

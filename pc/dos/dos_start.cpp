@@ -1,6 +1,7 @@
 // A DOS program's entry after the start-up code: the constructors run, the command tail of
 // the PSP split into words, then the program's dos_main; its result ends the program.
 #include "pc/dos/command_tail.h"
+#include "pc/dos/dos_breaks.h"
 #include "pc/dos/dos_main.h"
 #include "pc/dos/dos_services.h"
 #include "pc/pc.h"
@@ -26,6 +27,7 @@ extern "C" [[noreturn]] void dos_start() {
          ++constructor) {
         (*constructor)();
     }
+    pc_dos_install_break_handlers();
     uint8_t length = 0;
     pc::dos::copy_from_segment(pc_dos_psp_segment, kCommandTailOffset, &length, 1);
     if (!pc::dos::command_tail_whole(length)) {

@@ -131,6 +131,18 @@ void hold(const char* text, size_t length) {
     }
 }
 
+int g_sequence_depth = 0;
+sigset_t g_mask_outside;  // the signal mask from before the outermost write sequence
+
+sigset_t stop_requests() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGQUIT}) {
+        sigaddset(&set, s);
+    }
+    return set;
+}
+
 void at_exit() {
     flush_console();
     restore_terminal();
@@ -152,6 +164,33 @@ void start_console() {
     std::atexit(at_exit);
 }
 
+// A stop request that comes during a write sequence stays pending (blocked) until its end; the
+// programs started meanwhile (mtools) inherit the mask and so finish their work as well.
+void begin_sequence() {
+    if (g_sequence_depth++ == 0) {
+        const sigset_t held = stop_requests();
+        ::sigprocmask(SIG_BLOCK, &held, &g_mask_outside);
+    }
+}
+
+void end_sequence() {
+    if (g_sequence_depth == 0 || --g_sequence_depth != 0) {
+        return;
+    }
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    const sigset_t held = stop_requests();
+    for (int s : {SIGINT, SIGTERM, SIGQUIT}) {
+        if (sigismember(&pending, s) != 0 && sigismember(&held, s) != 0) {
+            flush_console();  // what was said before is not lost with the program
+            break;
+        }
+    }
+    // A pending request is delivered here, and its handler ends the program.
+    ::sigprocmask(SIG_SETMASK, &g_mask_outside, nullptr);
+}
+
 void flush_console() {
     write_all(STDOUT_FILENO, g_held.data(), g_held.size());
     g_held.clear();
@@ -168,6 +207,14 @@ void console_write(const char* text, size_t length) {
         (last == '\r' && host::clock::now() - host::g_last_flush >= host::kProgressInterval)) {
         host::flush_console();
     }
+}
+
+void begin_write_sequence() {
+    host::begin_sequence();
+}
+
+void end_write_sequence() {
+    host::end_sequence();
 }
 
 void console_write_error(const char* text, size_t length) {

@@ -161,6 +161,54 @@ TEST_F(DosCompareTest, InstallWritesVeldorSysIntoTheFatPartition) {
     EXPECT_EQ(m.dos_c_file("VELDOR.SYS").size(), 2048u);
 }
 
+// A second INSTALL after the master boot record changed replaces C:\VELDOR.SYS through its
+// temporary copy (DOS's rename and delete, INT 21h 56h and 41h): the new record is in place
+// on both sides, and neither temporary name is left on C:.
+TEST_F(DosCompareTest, InstallReplacesAnOldVeldorSysWhole) {
+    Machine m;
+    m.set_hard_disk(base_image(), true);
+    EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
+    const Bytes first = m.dos_c_file("VELDOR.SYS");
+    Bytes changed = base_sector(0);
+    changed[16] ^= 0xFF;  // in the boot code: the partition table stays
+    for (uint32_t s = 1; s < dosbox::kSectors; ++s) {  // a save file holds the whole track
+        const Bytes more = base_sector(s);
+        changed.insert(changed.end(), more.begin(), more.end());
+    }
+    m.put_file("TRACK.SAV", changed);
+    EXPECT_EQ(run_both(m, "UNDO C:", "D:\\TRACK.SAV\r\n").status, 0);
+    EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
+    expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
+    EXPECT_EQ(m.dos_c_file("VELDOR.SYS").size(), 2048u);
+    EXPECT_FALSE(m.dos_c_file("VELDOR.SYS") == first) << "the old record is still there";
+    for (const char* temporary : {"ZELKNEW.$$$", "ZELKOLD.$$$"}) {
+        EXPECT_TRUE(m.dos_c_file(temporary).empty()) << temporary;
+        EXPECT_TRUE(m.hosted_c_file(temporary).empty()) << temporary;
+    }
+}
+
+TEST_F(DosCompareTest, InstallSaysWhenThePartitionTableWasWrittenForAnotherGeometry) {
+    // The entry's last sector, 32255, written as a tool of 255 heads writes it (2/1/63); its
+    // first, 63, is 0/1/1 in both geometries, so the boot sector is still found there.
+    Bytes mbr = base_sector(0);
+    mbr[446 + 5] = 1;
+    mbr[446 + 6] = 63;
+    mbr[446 + 7] = 2;
+    Machine m;
+    m.set_hard_disk(changed_image({{0, mbr}}), true);
+    const Outcome dos = run_both(m, "INSTALL", "");
+    EXPECT_EQ(dos.status, 0);
+    EXPECT_NE(dos.out.find("\nRead MBR @ Drive: 80\n"
+                           "Drive 80: the partition table was written for 255 heads and 63 "
+                           "sectors per track, but the BIOS gives the disk 16 heads and 63 "
+                           "sectors per track, so the boot sectors the table names may be "
+                           "missed or read from the wrong place. The run goes on.\n"
+                           "Read BS  @ Drive: 80  Hd: 1  Cyl: 0  Sec: 1\n"),
+              std::string::npos)
+        << dos.out;
+    expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
+}
+
 TEST_F(DosCompareTest, RescueCreateThenRestoreOnADiskWithoutReadablePartition) {
     Bytes rescue;
     {
