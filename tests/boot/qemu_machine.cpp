@@ -35,6 +35,21 @@ bool wait_child(pid_t pid, std::chrono::milliseconds limit) {
     return false;
 }
 
+// An IDE disk `id` of the image `path` with the geometry "cylinders/heads/sectors".
+void add_disk_with_geometry(std::vector<std::string>& args, const std::string& path,
+                            const std::string& id, const std::string& chs) {
+    std::string device = "ide-hd,drive=" + id;
+    const char* names[] = {",cyls=", ",heads=", ",secs="};
+    size_t from = 0;
+    for (const char* name : names) {
+        const size_t end = chs.find('/', from);
+        device += name + chs.substr(from, end - from);
+        from = end == std::string::npos ? end : end + 1;
+    }
+    args.insert(args.end(),
+                {"-drive", "file=" + path + ",format=raw,if=none,id=" + id, "-device", device});
+}
+
 }  // namespace
 
 QemuMachine::QemuMachine(const std::string& work, const QemuBoot& boot, const QemuSession& session)
@@ -62,17 +77,11 @@ QemuMachine::QemuMachine(const std::string& work, const QemuBoot& boot, const Qe
     }
     if (!boot.hard_disk.empty()) {
         if (!session.hard_disk_chs.empty()) {
-            std::string device = "ide-hd,drive=hd0";
-            const char* names[] = {",cyls=", ",heads=", ",secs="};
-            size_t from = 0;
-            for (const char* name : names) {
-                const size_t end = session.hard_disk_chs.find('/', from);
-                device += name + session.hard_disk_chs.substr(from, end - from);
-                from = end == std::string::npos ? end : end + 1;
+            add_disk_with_geometry(args, boot.hard_disk, "hd0", session.hard_disk_chs);
+            if (!session.second_hard_disk.empty()) {
+                add_disk_with_geometry(args, session.second_hard_disk, "hd1",
+                                       session.hard_disk_chs);
             }
-            args.insert(args.end(),
-                        {"-drive", "file=" + boot.hard_disk + ",format=raw,if=none,id=hd0",
-                         "-device", device});
         } else if (boot.blkdebug.empty()) {
             args.insert(args.end(), {"-drive", "file=" + boot.hard_disk + ",format=raw,if=ide"});
         } else {
@@ -85,8 +94,15 @@ QemuMachine::QemuMachine(const std::string& work, const QemuBoot& boot, const Qe
         }
     }
     if (!boot.floppy.empty()) {
-        args.insert(args.end(),
-                    {"-drive", "file=" + boot.floppy + ",format=raw,if=floppy", "-boot", "a"});
+        std::string drive = "file=" + boot.floppy + ",format=raw,if=floppy";
+        if (!session.floppy_blkdebug.empty()) {
+            drive = "driver=blkdebug,config=" + session.floppy_blkdebug +
+                    ",image.driver=raw,image.file.filename=" + boot.floppy + ",if=floppy";
+        }
+        if (session.floppy_read_only) {
+            drive += ",readonly=on";
+        }
+        args.insert(args.end(), {"-drive", drive, "-boot", "a"});
     }
     child_ = ::fork();
     if (child_ < 0) {

@@ -17,14 +17,20 @@ struct QemuBoot {
 
 // What a longer session needs beyond the boot.
 struct QemuSession {
-    // With hard_disk: its geometry as "cylinders/heads/sectors" (else QEMU guesses one).
+    // With hard_disk: its geometry as "cylinders/heads/sectors" (else QEMU guesses one), and
+    // a second hard disk of that geometry, or empty.
     std::string hard_disk_chs;
+    std::string second_hard_disk;
     // Whether the images keep what the guest writes (else QEMU runs them as snapshots).
     bool keep_writes = false;
     // A file that receives what the guest writes to its first serial port, or empty (then
     // the PC has no serial port).
     std::string serial;
     int lifetime_seconds = 60;  // QEMU never outlives this, whatever happens here
+    // With floppy: a blkdebug rule file that fails some of its reads or writes, and whether
+    // the diskette is write-protected.
+    std::string floppy_blkdebug;
+    bool floppy_read_only = false;
 };
 
 class QemuMachine {

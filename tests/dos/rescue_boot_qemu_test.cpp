@@ -99,20 +99,32 @@ void expect_clean(const cli::ScratchFolder& scratch, const std::string& image, u
 // same diskette and hard disk as A: and the first hard disk, started from A: under DOS 5.0.
 class RescueSession {
 public:
+    // `diskette` sets how the diskette fails, if it does; `second_disk` is the second hard
+    // disk's image, or empty. `partitions` are the FAT partitions (disk 1 or 2, the offset)
+    // whose files are compared.
     RescueSession(const cli::ScratchFolder& scratch, const std::string& floppy,
-                  const std::string& disk)
-        : scratch_(scratch) {
+                  const std::string& disk,
+                  const boot_test::QemuSession& diskette = boot_test::QemuSession(),
+                  const std::string& second_disk = std::string(),
+                  std::vector<std::pair<int, uint64_t>> partitions = {{1, kPartitionOffset}})
+        : scratch_(scratch), second_(!second_disk.empty()), partitions_(std::move(partitions)) {
         for (const char* side : {"bare", "hosted"}) {
             std::filesystem::copy_file(floppy, floppy_of(side));
             std::filesystem::copy_file(disk, disk_of(side));
+            if (second_) {
+                std::filesystem::copy_file(second_disk, disk_of(side, 2));
+            }
         }
         boot_test::QemuBoot boot;
         boot.floppy = floppy_of("bare");
         boot.hard_disk = disk_of("bare");
-        boot_test::QemuSession session;
+        boot_test::QemuSession session = diskette;
         session.hard_disk_chs = std::to_string(dosbox::kCylinders) + "/" +
                                 std::to_string(dosbox::kHeads) + "/" +
                                 std::to_string(dosbox::kSectors);
+        if (second_) {
+            session.second_hard_disk = disk_of("bare", 2);
+        }
         session.keep_writes = true;
         session.serial = scratch.at("serial.txt");
         session.lifetime_seconds = 240;
@@ -120,7 +132,9 @@ public:
     }
 
     std::string floppy_of(const std::string& side) const { return scratch_.at(side + "-a.img"); }
-    std::string disk_of(const std::string& side) const { return scratch_.at(side + "-c.img"); }
+    std::string disk_of(const std::string& side, int number = 1) const {
+        return scratch_.at(side + "-disk" + std::to_string(number) + ".img");
+    }
     boot_test::QemuMachine& machine() { return *machine_; }
 
     // The serial output from `from` on once it holds `text` (within the time limit); answers
@@ -207,30 +221,46 @@ public:
             {"ZELKARD_DOS_VERSION", "5.00"},
             {"ZELKARD_BOOT_DRIVE", "A"},
         };
+        if (second_) {
+            options.environment["ZELKARD_HARDDISK2"] = disk_of("hosted", 2);
+            options.environment["ZELKARD_HARDDISK2_CHS"] =
+                options.environment["ZELKARD_HARDDISK1_CHS"];
+        }
         options.time_limit = std::chrono::seconds(120);
         // The screen shows standard error where it is written: after the output here.
         const cli::RunResult r = cli::run_zelkard(options);
         return r.out + r.err;
     }
 
-    // Both sides agree on the disks: the hard disk's first track and partition boot sector,
-    // every file of both FAT file systems, and fsck.fat finds all four clean.
+    // Both sides agree on the disks: the hard disks' first tracks and partition boot sectors,
+    // every file of the diskettes and of the FAT partitions, and fsck.fat finds them clean.
     void expect_same_disks() {
-        const Bytes bare = scratch_.read("bare-c.img");
-        const Bytes hosted = scratch_.read("hosted-c.img");
-        ASSERT_EQ(bare.size(), hosted.size());
-        const long boot_areas = long(kPartitionOffset + kSector);
-        EXPECT_TRUE(std::equal(bare.begin(), bare.begin() + boot_areas, hosted.begin()))
-            << "the first track or the partition's boot sector differ";
+        for (int number = 1; number <= (second_ ? 2 : 1); ++number) {
+            const Bytes bare = record_files::read_bytes(disk_of("bare", number));
+            const Bytes hosted = record_files::read_bytes(disk_of("hosted", number));
+            ASSERT_EQ(bare.size(), hosted.size());
+            EXPECT_TRUE(
+                std::equal(bare.begin(), bare.begin() + long(kPartitionOffset), hosted.begin()))
+                << "the first track of hard disk " << number << " differs";
+        }
         EXPECT_TRUE(files_of(scratch_, floppy_of("bare"), 0) ==
                     files_of(scratch_, floppy_of("hosted"), 0))
             << "the diskettes' files differ";
-        EXPECT_TRUE(files_of(scratch_, disk_of("bare"), kPartitionOffset) ==
-                    files_of(scratch_, disk_of("hosted"), kPartitionOffset))
-            << "the files of C: differ";
         for (const char* side : {"bare", "hosted"}) {
             expect_clean(scratch_, floppy_of(side), 0);
-            expect_clean(scratch_, disk_of(side), kPartitionOffset);
+        }
+        for (const auto& [number, offset] : partitions_) {
+            const Bytes bare = scratch_.read_at(
+                std::filesystem::path(disk_of("bare", number)).filename(), offset, kSector);
+            const Bytes hosted = scratch_.read_at(
+                std::filesystem::path(disk_of("hosted", number)).filename(), offset, kSector);
+            EXPECT_TRUE(bare == hosted) << "a partition boot sector differs";
+            EXPECT_TRUE(files_of(scratch_, disk_of("bare", number), offset) ==
+                        files_of(scratch_, disk_of("hosted", number), offset))
+                << "the files of the partition at " << offset << " of disk " << number << " differ";
+            for (const char* side : {"bare", "hosted"}) {
+                expect_clean(scratch_, disk_of(side, number), offset);
+            }
         }
     }
 
@@ -244,6 +274,8 @@ public:
 
 private:
     const cli::ScratchFolder& scratch_;
+    bool second_ = false;
+    std::vector<std::pair<int, uint64_t>> partitions_;
     std::unique_ptr<boot_test::QemuMachine> machine_;
     std::string serial_;
     size_t consumed_ = 0;
@@ -268,6 +300,8 @@ TEST(DosRescueBootTest, EveryCommandAtThePromptAsTheHostedZelkardRunsIt) {
         {"save c:", {{file_question, "a:\\track.sav\n"}}, false, "Read MBR @ Drive: 80"},
         {"INSTALL", {}, false, "Read BS  @ Drive: 80"},
         {"RESCUE CREATE A:", {}, false, "Creating rescue file of critical areas."},
+        // C:\VELDOR.SYS is there now: replaced by a new file under a temporary name, renamed.
+        {"INSTALL", {}, false, "Read BS  @ Drive: 80"},
         {"FIND", {}, true, "Found: MBR"},
         {"REPAIR C:",
          {{file_question, "A:\\REPAIR.SAV\n"}, {"repair the disk? ", "Y"}},
@@ -300,6 +334,115 @@ TEST(DosRescueBootTest, EveryCommandAtThePromptAsTheHostedZelkardRunsIt) {
         EXPECT_EQ(files.count(name), 1u) << name;
     }
     EXPECT_EQ(files_of(scratch, pc.disk_of("bare"), kPartitionOffset).count("VELDOR.SYS"), 1u);
+}
+
+uint16_t le16(const Bytes& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// SAVE C: to a diskette that takes no writes, and to one whose writes fail at one sector in
+// the middle of the new file: the command reports the error, and the diskette's file system is
+// what it was (write-protected: every byte) or at least clean with its files whole.
+TEST(DosRescueBootTest, ADisketteWriteThatFailsIsReportedAndLeavesItClean) {
+    cli::ScratchFolder scratch;
+    const std::string floppy = make_rescue_floppy(scratch);
+    const std::string disk = scratch.at("disk.img");
+    dosbox::make_hard_disk(disk);
+    const Bytes image = scratch.read("RESCUE.IMG");
+    // The first sector after the files there: one cluster a sector on this diskette.
+    const uint32_t data_start =
+        le16(image, 14) + image[16] * le16(image, 22) + le16(image, 17) * 32 / kSector;
+    const Files before = files_of(scratch, floppy, 0);
+    uint32_t used = 0;
+    for (const auto& [name, file] : before) {
+        used += static_cast<uint32_t>((file.second.size() + kSector - 1) / kSector);
+    }
+    const std::string rule =
+        "[inject-error]\nevent = \"none\"\niotype = \"write\"\nerrno = "
+        "\"5\"\nonce = \"off\"\nsector = \"" +
+        std::to_string(data_start + used + 10) + "\"\n";
+    const std::string rules =
+        scratch.write("floppy.conf", std::vector<uint8_t>(rule.begin(), rule.end()));
+
+    struct FailureCase {
+        const char* name;
+        bool read_only;
+        const char* expected;
+    };
+    const FailureCase cases[] = {
+        {"write-protected", true, "Error opening 'A:\\TRACK.SAV'\nReason: Permission denied\n"},
+        {"a sector that cannot be written", false, "Error writing 'A:\\TRACK.SAV'"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot_test::QemuSession diskette;
+        diskette.floppy_read_only = c.read_only;
+        diskette.floppy_blkdebug = c.read_only ? std::string() : rules;
+        for (const char* side : {"bare", "hosted"}) {
+            std::filesystem::remove(scratch.at(std::string(side) + "-a.img"));
+            std::filesystem::remove(scratch.at(std::string(side) + "-disk1.img"));
+        }
+        std::filesystem::remove(scratch.at("serial.txt"));
+        std::string out;
+        {
+            RescueSession pc(scratch, floppy, disk, diskette);
+            out = pc.run_bare("SAVE C:", {{"name of the rescue file: ", "A:\\TRACK.SAV\n"}});
+        }
+        EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+        expect_clean(scratch, scratch.at("bare-a.img"), 0);
+        const Files after = files_of(scratch, scratch.at("bare-a.img"), 0);
+        for (const auto& [name, file] : before) {
+            EXPECT_TRUE(after.count(name) == 1 && after.at(name) == file) << name;
+        }
+        if (c.read_only) {
+            EXPECT_TRUE(scratch.read("bare-a.img") == image);
+        }
+    }
+}
+
+// Two hard disks, the first with an inactive and an active FAT partition, the second with one:
+// C: is the first disk's active partition, D: the second disk's, E: the first disk's other
+// one, as DOS gives the letters; files typed for each letter land there on both sides.
+TEST(DosRescueBootTest, TheDrivesOfTwoHardDisksInDosOrder) {
+    cli::ScratchFolder scratch;
+    const std::string floppy = make_rescue_floppy(scratch);
+    const std::string first = scratch.at("first.img");
+    const uint64_t sectors = uint64_t{dosbox::kCylinders} * dosbox::kHeads * dosbox::kSectors;
+    const uint64_t second_start = 15 * dosbox::kHeads * dosbox::kSectors;
+    const std::string path = image_tools::quoted(first);
+    dosbox::shell(
+        "truncate -s " + std::to_string(sectors * kSector) + " " + path +
+        " && printf 'start=63, size=" + std::to_string(second_start - 63) +
+        ", type=6\\nstart=" + std::to_string(second_start) + ", type=6, bootable\\n' | sfdisk -q " +
+        path + " && mkfs.fat -F 16 -s 2 -h 63 --offset 63 " + path + " " +
+        std::to_string((second_start - 63) / 2) + " >/dev/null && mkfs.fat -F 16 -s 2 -h " +
+        std::to_string(second_start) + " --offset " + std::to_string(second_start) + " " + path +
+        " " + std::to_string((sectors - second_start) / 2) + " >/dev/null");
+    const std::string second = scratch.at("second.img");
+    dosbox::make_hard_disk(second);
+    const uint64_t active = second_start * kSector;
+    RescueSession pc(scratch, floppy, first, boot_test::QemuSession(), second,
+                     {{1, kPartitionOffset}, {1, active}, {2, kPartitionOffset}});
+
+    const std::string file_question = "name of the rescue file: ";
+    const CommandCase cases[] = {
+        {"SAVE C:", {{file_question, "C:\\ONE.SAV\n"}}, false, "Read MBR @ Drive: 80"},
+        {"SAVE D:",
+         {{file_question, "D:\\TWO.SAV\n"}},
+         false,
+         "Performing SAVE of the physical hard drive 2."},
+        {"SAVE C:", {{file_question, "E:\\THREE.SAV\n"}}, false, "Read MBR @ Drive: 80"},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string bare = pc.run_bare(c.words, c.answers);
+        EXPECT_EQ(bare, pc.run_hosted(c.words, c.answers));
+        EXPECT_NE(bare.find(c.expected), std::string::npos) << bare;
+        pc.expect_same_disks();
+    }
+    EXPECT_EQ(files_of(scratch, pc.disk_of("bare", 1), active).count("ONE.SAV"), 1u);
+    EXPECT_EQ(files_of(scratch, pc.disk_of("bare", 2), kPartitionOffset).count("TWO.SAV"), 1u);
+    EXPECT_EQ(files_of(scratch, pc.disk_of("bare", 1), kPartitionOffset).count("THREE.SAV"), 1u);
 }
 
 TEST(DosRescueBootTest, LineEditingAndTheRestartFromTheHardDisk) {
