@@ -7,6 +7,7 @@
 #include "bootrec/drives.h"
 #include "bootrec/file_transfer.h"
 #include "bootrec/rescue_file.h"
+#include "bootrec/table_geometry.h"
 #include "bootrec/saved_record.h"
 #include "bootrec/sector_access.h"
 #include "pc/pc.h"
@@ -98,6 +99,9 @@ void walk_rescue_entries(const uint8_t* data, uint16_t length, walk_step step) {
             current_drive = drive;
             std::memcpy(partition_table, sector_copy + kPartitionTableOffset, kPartitionTableSize);
             if (step == walk_step::confirm) {
+                // A record made under another geometry names its boot sectors by places
+                // this BIOS does not have: say so before anything is written.
+                report_table_geometry(drive, sector_copy);
                 confirm_replacement({drive, 0, 0, 1, true}, sector_copy);
             } else {
                 print("Writing MBR drive %x\n", drive);

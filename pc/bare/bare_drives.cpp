@@ -14,7 +14,9 @@ namespace pc::bare {
 namespace {
 
 constexpr uint8_t kMostDrives = 8;  // A: to H:
-constexpr int kVolumes = 2;
+// One mounted volume at a time: the data segment has room for the core's buffers and one
+// volume's sectors (the core never holds files of two drives open at once).
+constexpr int kVolumes = 1;
 constexpr int kAttempts = 3;  // a diskette read may fail while the motor spins up
 constexpr uint16_t kPartitionTable = 446;
 

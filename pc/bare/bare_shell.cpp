@@ -91,7 +91,7 @@ extern "C" void bare_start() {
             show_banner();
             pc::bare::write_text(
                 "Rescue diskette: type a command as after ZELKARD at the DOS prompt, such as\n"
-                "SAVE C: or FIND (ZELKARD with no words shows the usage pages). An empty line\n"
+                "SAVE C: or FIND (/? shows the help, no words the usage pages). An empty line\n"
                 "or EXIT restarts the PC.\n");
         }
         pc::bare::write_text("\nZELKARD> ");

@@ -93,6 +93,25 @@ TEST_F(DosCompareTest, UsagePagesAndCommandLineErrors) {
     }
 }
 
+// ZELKARD.EXE /? shows the same help screen as the hosted zelkard, without the hosted PC's
+// settings, and waits for nothing; --help is no word of the DOS program (its usage pages).
+TEST_F(DosCompareTest, HelpScreen) {
+    Machine m;
+    m.set_hard_disk(base_image(), true);
+    const Outcome dos = m.run_dos("/?", "");
+    const Outcome hosted = m.run_hosted("/?", "");
+    EXPECT_EQ(dos.status, 0);
+    EXPECT_EQ(hosted.status, 0);
+    ASSERT_NE(dos.out.find("\nREPAIR name.MBR "), std::string::npos) << dos.out;
+    EXPECT_EQ(dos.out.find("ZELKARD_"), std::string::npos) << dos.out;
+    EXPECT_EQ(hosted.out.substr(0, dos.out.size()), dos.out);
+    EXPECT_EQ(hosted.out.compare(dos.out.size(), 9, "\nSettings"), 0) << hosted.out;
+    const Outcome unknown = m.run_dos("--help", "\r\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.out.find("Press <Enter>"), std::string::npos) << unknown.out;
+    expect_same_images(m);
+}
+
 TEST_F(DosCompareTest, SaveOfTheHardDisk) {
     Machine m;
     m.set_hard_disk(base_image(), true);

@@ -163,7 +163,10 @@ public:
         machine_->type(words + "\n");
         const std::string echo = kPrompt + words + "\r\n";
         const size_t start = wait_serial(echo, prompt);
-        EXPECT_EQ(start, prompt) << serial_;
+        if (start != prompt) {
+            ADD_FAILURE() << "the typed words were not echoed at the prompt: " << serial_;
+            return std::string();
+        }
         size_t at = start + echo.size();
         std::vector<std::pair<size_t, size_t>> echoes;  // typed lines: place and length
         for (const Answer& a : answers) {
@@ -297,6 +300,7 @@ TEST(DosRescueBootTest, EveryCommandAtThePromptAsTheHostedZelkardRunsIt) {
 
     const std::string file_question = "name of the rescue file: ";
     const CommandCase cases[] = {
+        {"/?", {}, false, "/?                  Shows this help."},
         {"save c:", {{file_question, "a:\\track.sav\n"}}, false, "Read MBR @ Drive: 80"},
         {"INSTALL", {}, false, "Read BS  @ Drive: 80"},
         {"RESCUE CREATE A:", {}, false, "Creating rescue file of critical areas."},
@@ -324,7 +328,12 @@ TEST(DosRescueBootTest, EveryCommandAtThePromptAsTheHostedZelkardRunsIt) {
         if (hosted_words.rfind("ZELKARD ", 0) == 0) {
             hosted_words.erase(0, 8);  // the prompt takes the program's name as DOS does
         }
-        const std::string hosted = pc.run_hosted(hosted_words, c.answers);
+        std::string hosted = pc.run_hosted(hosted_words, c.answers);
+        // The help of the hosted PC ends with its settings, which the rescue PC has not.
+        const size_t settings = hosted.find("\nSettings of this PC");
+        if (c.words == std::string("/?") && settings != std::string::npos) {
+            hosted.erase(settings);
+        }
         EXPECT_EQ(bare, hosted);
         EXPECT_NE(bare.find(c.expected), std::string::npos) << bare;
         pc.expect_same_disks();
@@ -456,6 +465,18 @@ TEST(DosRescueBootTest, LineEditingAndTheRestartFromTheHardDisk) {
     EXPECT_NE(start.find("ZELKARD Maintenance Utility   Version 2.53\n"), std::string::npos)
         << start;
     EXPECT_NE(start.find("An empty line\nor EXIT restarts the PC."), std::string::npos) << start;
+
+    // A line holds 127 characters; a key more is refused with a beep. The word is no command:
+    // the usage pages, which wait for a key.
+    pc.machine().type(std::string(130, 'x') + "\n");
+    const std::string full = std::string(kPrompt) + std::string(127, 'x') + "\a\a\a\r\n";
+    const size_t echoed = pc.wait_serial(full, 0);
+    ASSERT_NE(echoed, std::string::npos);
+    ASSERT_NE(pc.wait_serial("\r\nUsage:", echoed), std::string::npos);
+    const size_t pause = pc.wait_serial("Press <Enter>\r\n", echoed);
+    ASSERT_NE(pause, std::string::npos);
+    pc.machine().type("\n");
+    ASSERT_NE(pc.wait_serial(kPrompt, pause), std::string::npos);
 
     // "EXIY", Backspace, "T": EXIT, as the line was corrected.
     pc.machine().type("EXIY");

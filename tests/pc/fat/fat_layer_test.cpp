@@ -233,7 +233,9 @@ TEST_F(FatLayer, WritesFilesThatMtoolsReadsAndFsckFindsSound) {
         uint32_t done = 0;
         EXPECT_EQ(fat::write_file(v, f, shorter.data(), 100, done), fat::kOk);
         Bytes in_dat = created;
-        std::copy(shorter.begin(), shorter.begin() + 100, in_dat.begin() + 700);
+        for (size_t i = 0; i < 100; ++i) {
+            in_dat[700 + i] = shorter[i];
+        }
         Bytes new_sav = created;
         new_sav.insert(new_sav.end(), shorter.begin(), shorter.end());
         std::string report;
