@@ -1,7 +1,7 @@
 // The bare PC's console: the screen by INT 10h teletype output (LF written as CR LF, as a DOS
 // C run-time's text mode does), the keyboard by INT 16h, and a copy of everything written on
-// the first serial port when the PC has one (INT 14h), so that a terminal on a null-modem
-// cable follows the repair too. Words are read from lines typed as DOS reads the console; a
+// the first serial port when the PC has one, so that a terminal on a null-modem cable follows
+// the repair too. Words are read from lines typed as DOS reads the console; a
 // key is read without echo, as INT 21h 08h does. Ctrl-C at either read ends the command as
 // DOS ends a program, with ^C on the screen; nothing else stops a command, so the writes of
 // a command are never cut off by a key.
@@ -22,10 +22,10 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kEnter = 0x0D;
 constexpr size_t kLineRoom = 128;  // DOS's console line: 127 characters and the CR
 
-// The serial port's I/O address from the BIOS data area (0040:0000), 0 when there is none;
-// read once, when the first byte is written.
+// The first serial port's I/O address from the BIOS data area (0040:0000), 0 when there is
+// none; read once, when the first byte is written.
 bool g_serial_known = false;
-bool g_serial_present = false;
+uint16_t g_serial_port = 0;
 
 // The rest of the line that words are read from, with its CR LF; `g_line_at` = next byte.
 char g_line[kLineRoom + 2];
@@ -34,15 +34,28 @@ size_t g_line_at = 0;
 line_end_state g_line_end;
 int g_pending_scan = -1;  // the scan code of an extended key, answered by the next key read
 
+void out_byte(uint16_t port, uint8_t value) {
+    asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+}
+
+uint8_t in_byte(uint16_t port) {
+    uint8_t value;
+    asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+// The UART is set to 115200 baud, 8 bits, no parity, one stop bit. It is written directly
+// rather than through INT 14h, whose send waits for a modem's handshake lines and so would
+// slow the console down to a crawl with no cable on the port.
 void serial_setup() {
     g_serial_known = true;
-    uint16_t port = 0;
-    dos::copy_from_segment(0x40, 0, &port, 2);
-    g_serial_present = port != 0;
-    if (g_serial_present) {
-        uint16_t ax = 0x00E3;  // 9600 baud, no parity, one stop bit, 8 bits
-        uint16_t dx = 0;
-        asm volatile("int $0x14" : "+a"(ax), "+d"(dx) : : "memory", "cc");
+    dos::copy_from_segment(0x40, 0, &g_serial_port, 2);
+    if (g_serial_port != 0) {
+        out_byte(static_cast<uint16_t>(g_serial_port + 3), 0x80);  // divisor latch
+        out_byte(g_serial_port, 1);                                // 115200 baud
+        out_byte(static_cast<uint16_t>(g_serial_port + 1), 0);
+        out_byte(static_cast<uint16_t>(g_serial_port + 3), 0x03);  // 8N1
+        out_byte(static_cast<uint16_t>(g_serial_port + 1), 0);     // no interrupts
     }
 }
 
@@ -50,10 +63,15 @@ void serial_put(uint8_t c) {
     if (!g_serial_known) {
         serial_setup();
     }
-    if (g_serial_present) {
-        uint16_t ax = static_cast<uint16_t>(0x0100 | c);  // the BIOS gives up on a dead line
-        uint16_t dx = 0;
-        asm volatile("int $0x14" : "+a"(ax), "+d"(dx) : : "memory", "cc");
+    if (g_serial_port == 0) {
+        return;
+    }
+    // A byte takes under 0.1 ms at 115200 baud; a port that never empties is given up on.
+    for (uint32_t wait = 0; wait < 0x10000; ++wait) {
+        if ((in_byte(static_cast<uint16_t>(g_serial_port + 5)) & 0x20) != 0) {
+            out_byte(g_serial_port, c);
+            return;
+        }
     }
 }
 
