@@ -478,13 +478,22 @@ TEST(DosRescueBootTest, LineEditingAndTheRestartFromTheHardDisk) {
     pc.machine().type("\n");
     ASSERT_NE(pc.wait_serial(kPrompt, pause), std::string::npos);
 
+    // Ctrl-C at a question ends the command, as DOS ends a program; the prompt comes back
+    // and the next command runs as ever.
+    pc.machine().type("save c:\n");
+    const size_t asked = pc.wait_serial("name of the rescue file: ", pause);
+    ASSERT_NE(asked, std::string::npos);
+    pc.machine().type_key("ctrl-c");
+    const size_t stopped = pc.wait_serial("^C\r\n\r\nZELKARD> ", asked);
+    ASSERT_NE(stopped, std::string::npos);
+
     // "EXIY", Backspace, "T": EXIT, as the line was corrected.
     pc.machine().type("EXIY");
     pc.machine().type_key("backspace");
     pc.machine().type("T\n");
     const std::string question =
         "Take the diskette out of drive A: and press a key to start the PC from its hard disk.";
-    ASSERT_NE(pc.wait_serial(question, 0), std::string::npos);
+    ASSERT_NE(pc.wait_serial(question, stopped), std::string::npos);
     pc.machine().eject_floppy();
     pc.machine().type(" ");
     EXPECT_NE(pc.machine().wait_for("Booting from Hard Disk").find("Booting from Hard Disk"),
