@@ -1,9 +1,10 @@
 // The PC seam of ZELKARD: everything the boot-record utility asks of the machine.
 //
-// One header, three implementations chosen by the build: pc/host (the hosted PC on disk
+// One header, four implementations chosen by the build: pc/host (the hosted PC on disk
 // images, host folders and the terminal; linked into the zelkard executable), pc/fake (the
-// scriptable PC of the tests) and pc/dos (a real PC in real mode through INT 13h and INT 21h;
-// linked into ZELKARD.EXE). The core calls only what is declared here.
+// scriptable PC of the tests), pc/dos (a real PC in real mode through INT 13h and INT 21h;
+// linked into ZELKARD.EXE) and pc/bare (a real PC with no DOS, through the BIOS alone and
+// pc/fat; the rescue diskette's program). The core calls only what is declared here.
 //
 // Every call's contract is written beside it. Unless a comment says otherwise, calls never
 // end the program and never throw.

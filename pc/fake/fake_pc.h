@@ -137,7 +137,7 @@ int dos_calls();
 // What run_to_exit answers when an interruption (Ctrl-C, a signal) ended the program.
 constexpr int kInterrupted = -1001;
 // Seam calls that an interruption can arrive at: every INT 13h call and every DOS file call
-// (those that fail_dos_call counts, dos_rename and dos_delete included), counted from reset().
+// (those that a DOS file fault counts, dos_rename and dos_delete included), counted from reset().
 int interruptible_calls();
 // An interruption arrives just before the `nth` of those calls from now (1 = the next one).
 // Outside a write sequence it ends the program at once; inside one it is held, and the end of
