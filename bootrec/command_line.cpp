@@ -7,6 +7,7 @@
 #include "bootrec/commands.h"
 #include "bootrec/console_dialogue.h"
 #include "bootrec/drives.h"
+#include "bootrec/help_screen.h"
 #include "bootrec/run_state.h"
 #include "pc/pc.h"
 
@@ -120,14 +121,17 @@ void run_rescue(int words, char** argv) {
     } else if (std::strcmp(argv[2], "RESTORE") == 0) {
         print("Repair system with rescue file.\n\n");
         end_if_failed(restore_rescue_data(nullptr) != 0);
+    } else {
+        show_usage();
     }
 }
 
 void run_find() {
-    if (find_saved_mbr() != 1) {
+    const int16_t found = find_saved_mbr();
+    if (found == 0) {
         print("\nNo saved MBR was found.\n");
-        pc::exit_program(1);
     }
+    end_if_failed(found != 1);
 }
 
 void dispatch(const command_line& line, int words, char** argv) {
@@ -170,12 +174,15 @@ void dispatch(const command_line& line, int words, char** argv) {
 
 }  // namespace
 
-void zelkard_main(int argc, char** argv) {
+void zelkard_main(int argc, char** argv, const platform_help* platform) {
     hard_disk_save = false;
     show_banner();
     const int words = argc - 1;
     for (int position = 1; position <= words; ++position) {
         upper_case(argv[position]);
+    }
+    if (words >= 1 && is_help_word(argv[1], platform)) {
+        show_help(platform);
     }
 
     command_line line;

@@ -10,10 +10,15 @@ int16_t undo_repair(uint16_t drive);
 
 // INSTALL and RESCUE: destination null means "C:\VELDOR.SYS" only (or the typed name).
 int16_t create_rescue_data(const char* destination);
+// The same, for SAVE of a hard disk: with hard_disk_save set, the rescue record becomes the
+// next part of save_file (which the caller then puts in place) instead of a file of its own.
+struct staged_file;
+int16_t create_rescue_data_into(const char* destination, staged_file* save_file);
 // rescue_data null: asks for the rescue file's name and reads it.
 int16_t restore_rescue_data(uint8_t* rescue_data);
 
-// FIND.
+// FIND: 1 found and restored, 0 nothing found, -1 the search failed to read the disk or the
+// record found was refused (a message said why).
 int16_t find_saved_mbr();
 
 // REPAIR name.MBR.

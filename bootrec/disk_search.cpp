@@ -1,5 +1,6 @@
 #include "bootrec/disk_search.h"
 
+#include "bootrec/boot_record_replacement.h"
 #include "bootrec/console_dialogue.h"
 #include "bootrec/drives.h"
 #include "bootrec/rescue_file.h"
@@ -12,6 +13,15 @@
 namespace {
 
 uint8_t* track_buffer = nullptr;
+
+// How the last search ended early: a track that could not be read (its last status), the
+// search given up in that cylinder.
+struct search_read_failure {
+    bool failed;
+    uint8_t status;
+    uint16_t cylinder;
+};
+search_read_failure read_failure{};
 
 void reset_disk_system(uint16_t drive) {
     pc::Int13Regs regs;
@@ -113,6 +123,7 @@ uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_
     size_t size = static_cast<size_t>(sectors) * 512;
     // A disk without sectors still gets a buffer, so that its search reads nothing and ends
     // quietly instead of reporting a lack of memory.
+    read_failure = {};
     track_buffer = static_cast<uint8_t*>(pc::memory_obtain(size != 0 ? size : 512));
     if (track_buffer == nullptr) {
         print("Out of memory \n");
@@ -156,6 +167,7 @@ uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_
             --budget;
         }
         if (last_status != 0) {
+            read_failure = {true, last_status, cylinder};
             return nullptr;
         }
     }
@@ -173,13 +185,28 @@ int16_t find_saved_mbr() {
     uint8_t* place = search_disk(kFirstHardDisk, heads, cylinders, sectors);
     if (place == nullptr) {
         release_search_buffer();
+        if (read_failure.failed) {
+            print(
+                "\nError 0x%02x reading cylinder %u: the search has stopped before the end "
+                "of the disk.\n",
+                read_failure.status, read_failure.cylinder);
+            return -1;
+        }
         return 0;
     }
     print("\n\nFound: %3.3s\n", reinterpret_cast<const char*>(place));
     if (kind_of_record(place, kRescueHeaderSize) == record_kind::rescue) {
         uint16_t length = static_cast<uint16_t>(place[5] | place[6] << 8);
+        const uint16_t foreign = foreign_drive_word(place + kRescueHeaderSize, length);
+        if (foreign != 0) {
+            print("The saved record names drive %x, which is no hard disk: nothing was written.\n",
+                  foreign);
+            release_search_buffer();
+            return -1;
+        }
         restore_rescue_entries(place + kRescueHeaderSize, length);
     } else {
+        confirm_replacement({kFirstHardDisk, 0, 0, 1, true}, place + 3);
         write_first_sector(kFirstHardDisk, place + 3);
     }
     release_search_buffer();

@@ -144,6 +144,30 @@ void get_drive_geometry(uint16_t drive, uint16_t& heads, uint16_t& cylinders, ui
     sectors = params.cl & 0x3F;
 }
 
+uint16_t floppy_sectors_per_track(int16_t media) {
+    return media >= media_360k && media <= media_2880k ? kMediaTable[media].sectors : 0;
+}
+
+uint16_t floppy_total_sectors(int16_t media) {
+    if (media < media_360k || media > media_2880k) {
+        return 0;
+    }
+    const media_row& m = kMediaTable[media];
+    return static_cast<uint16_t>((m.max_cylinder + 1) * (m.max_head + 1) * m.sectors);
+}
+
+uint32_t hard_disk_sector_count(uint16_t drive) {
+    if (drive < kFirstHardDisk) {
+        return 0;
+    }
+    const pc::Int13Regs type = ask_drive_type(drive);
+    if (type.carry || type.ah != 3) {
+        return 0;
+    }
+    return static_cast<uint32_t>(type.ch) << 24 | static_cast<uint32_t>(type.cl) << 16 |
+           static_cast<uint32_t>(type.dh) << 8 | type.dl;
+}
+
 const char* describe_drive(uint16_t drive) {
     static char description[32];
     if (drive >= kFirstHardDisk) {

@@ -1,4 +1,5 @@
 // restore_from_repair_file: REPAIR name.MBR.
+#include "bootrec/boot_record_replacement.h"
 #include "bootrec/console_dialogue.h"
 #include "bootrec/file_transfer.h"
 #include "bootrec/repair_file.h"
@@ -60,6 +61,7 @@ int16_t restore_from_repair_file(uint16_t drive, const char* name) {
         pc::memory_release(file);
         refuse_invalid(name);
     }
+    confirm_replacement({drive, 0, 0, 1, true}, data);
     write_first_sector(drive, data);
     pc::memory_release(file);
     return 1;

@@ -5,11 +5,13 @@
 
 #include "bootrec/console_dialogue.h"
 #include "bootrec/drives.h"
+#include "bootrec/file_replace.h"
 #include "bootrec/file_transfer.h"
 #include "bootrec/rescue_file.h"
 #include "bootrec/run_state.h"
 #include "bootrec/saved_record.h"
 #include "bootrec/sector_access.h"
+#include "bootrec/table_geometry.h"
 #include "pc/pc.h"
 
 namespace {
@@ -80,6 +82,7 @@ bool collect_disk(uint16_t drive, uint8_t* block, uint32_t& used, uint32_t clust
     }
     append_entry(block, used, drive, 0, track);
     print("\nRead MBR @ Drive: %02x\n", drive);
+    report_table_geometry(drive, track);
     for (uint16_t index = 0; index < 4; ++index) {
         partition_place place = read_partition_entry(track + kPartitionTableOffset, index);
         if (place.boot_indicator != 0x80) {
@@ -123,33 +126,35 @@ uint8_t* widen_block(uint8_t* block, uint32_t size, uint32_t used, uint32_t clus
     return whole;
 }
 
-// One file that receives the rescue record, in steps; after the first failed step the file
-// gets no more steps, and the failure is reported once.
-struct record_file {
-    const char* name;
-    bool failed;
-};
-
-void write_step(record_file& file, bool append, const uint8_t* data, uint16_t count) {
-    if (file.failed) {
-        return;
+// Writes the whole rescue record (its start, then the block) as the next parts of a file.
+int16_t append_record(staged_file& file, const uint8_t* start, const uint8_t* block,
+                      uint16_t rest) {
+    if (stage_append(file, start, kRescueHeaderSize) != 0) {
+        return file.result;
     }
-    const int16_t result = write_file(file.name, append, data, count);
-    if (result != 0) {
-        report_transfer_failure(result, file.name);
-        file.failed = true;
-    }
+    return stage_append(file, block, rest);
 }
 
-void write_record_start(record_file& file, bool append, uint32_t used) {
-    const uint8_t length[2] = {static_cast<uint8_t>(used), static_cast<uint8_t>(used >> 8)};
-    write_step(file, append, reinterpret_cast<const uint8_t*>("MBRZK"), 5);
-    write_step(file, true, length, 2);
+// Writes the record as the whole file `name`, put in place of the old one.
+int16_t write_record_file(const char* name, bool protected_file, int attributes,
+                          const uint8_t* start, const uint8_t* block, uint16_t rest) {
+    staged_file file;
+    if (stage_begin(file, name, protected_file) != 0) {
+        return file.result;
+    }
+    if (append_record(file, start, block, rest) != 0) {
+        return file.result;
+    }
+    return stage_commit(file, attributes, protected_file);
 }
 
 }  // namespace
 
 int16_t create_rescue_data(const char* destination) {
+    return create_rescue_data_into(destination, nullptr);
+}
+
+int16_t create_rescue_data_into(const char* destination, staged_file* save_file) {
     uint32_t cluster_size = 0;
     bool write_system_file = false;
     choose_cluster_size(cluster_size, write_system_file);
@@ -195,18 +200,8 @@ int16_t create_rescue_data(const char* destination) {
         pc::exit_program(4);
     }
 
-    record_file rescue_file{name, false};
-    record_file system_file{kSavedRecordFile, false};
-    if (write_system_file) {
-        unmark_saved_record_file();
-    }
-    if (name[0] != '\0') {
-        write_record_start(rescue_file, hard_disk_save, used);
-    }
-    if (write_system_file) {
-        write_record_start(system_file, false, used);
-    }
-
+    const uint8_t start[kRescueHeaderSize] = {
+        'M', 'B', 'R', 'Z', 'K', static_cast<uint8_t>(used), static_cast<uint8_t>(used >> 8)};
     uint32_t checksum = record_checksum(block, static_cast<int32_t>(used));
     scramble_bytes(block, static_cast<int32_t>(used));
     uint8_t* trailer = block + used;
@@ -217,16 +212,23 @@ int16_t create_rescue_data(const char* destination) {
     trailer[4] = static_cast<uint8_t>(checksum >> 24);
     trailer[5] = ']';
 
-    uint16_t rest = static_cast<uint16_t>(cluster_size - kRescueHeaderSize);
-    if (name[0] != '\0') {
-        write_step(rescue_file, true, block, rest);
+    // Each file is whole before the next is begun; a failure of one leaves the other to be
+    // written all the same.
+    const uint16_t rest = static_cast<uint16_t>(cluster_size - kRescueHeaderSize);
+    int16_t rescue_result = 0;
+    if (save_file != nullptr && hard_disk_save) {
+        rescue_result = append_record(*save_file, start, block, rest);
+    } else if (name[0] != '\0') {
+        rescue_result = write_record_file(name, false, -1, start, block, rest);
     }
+    int16_t system_result = 0;
     if (write_system_file) {
-        write_step(system_file, true, block, rest);
+        system_result =
+            write_record_file(kSavedRecordFile, true, kSavedRecordAttributes, start, block, rest);
     }
     protect_saved_record_file();
 
     pc::memory_release(sector);
     pc::memory_release(block);
-    return rescue_file.failed || system_file.failed ? 1 : 0;
+    return rescue_result != 0 || system_result != 0 ? 1 : 0;
 }

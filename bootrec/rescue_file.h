@@ -52,4 +52,12 @@ void build_entry_header(uint8_t* header, uint16_t drive, uint16_t partition_inde
 // of the data. A header or sector that would run past the end of the data ends the walk; a
 // boot-sector entry before any master boot record, or with an index outside 0 to 3, is
 // skipped without writing.
+//
+// Before the first write, each sector that would replace a valid, different boot record is
+// asked for (confirm_replacement); a "No" ends the program with nothing written. The writes
+// are one write sequence.
 int16_t restore_rescue_entries(const uint8_t* data, uint16_t length);
+
+// The first drive word of a master-boot-record entry that is no hard-disk number (80h to
+// FFh), or 0 when every entry names a hard disk. Such data are not restored.
+uint16_t foreign_drive_word(const uint8_t* data, uint16_t length);

@@ -3,6 +3,7 @@
 #include "bootrec/commands.h"
 #include "bootrec/console_dialogue.h"
 #include "bootrec/drives.h"
+#include "bootrec/file_replace.h"
 #include "bootrec/file_transfer.h"
 #include "bootrec/run_state.h"
 #include "bootrec/sector_access.h"
@@ -17,15 +18,20 @@ int16_t save_first_track(uint16_t drive) {
     }
     char name[kNameBufferSize];
     ask_file_name(name);
-    int16_t result = write_file(name, false, track, static_cast<uint16_t>(sectors * kSectorSize));
+    // The file is put in place only when it is whole: the track, and for a hard disk the
+    // rescue record behind it.
+    staged_file file;
+    int16_t result = stage_begin(file, name, false);
+    if (result == 0) {
+        result = stage_append(file, track, static_cast<uint16_t>(sectors * kSectorSize));
+    }
     pc::memory_release(track);
     if (result != 0) {
-        // A backup that is not whole is no backup: the caller stops here.
-        report_transfer_failure(result, name);
-        return result;
+        return result;  // a backup that is not whole is no backup: the caller stops here
     }
-    if (hard_disk_save && create_rescue_data(name) != 0) {
-        result = 3;  // the rescue record behind the track is not whole; it said why
+    if (hard_disk_save && create_rescue_data_into(name, &file) != 0) {
+        stage_abandon(file);
+        return 3;  // the rescue record behind the track is not whole; it said why
     }
-    return result;
+    return stage_commit(file, -1, false);
 }

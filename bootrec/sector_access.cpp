@@ -69,6 +69,28 @@ char drive_character(uint16_t drive) {
     return static_cast<char>(65 + drive);
 }
 
+// The status reported for a sector that reads back other than it was written: the BIOS's
+// "write fault" of a fixed disk.
+constexpr uint8_t kReadsBackDifferently = 0xCC;
+
+// Reads a written sector back (with the retries of a read) and compares it; answers 0 when it
+// holds the bytes written, else the read's status or kReadsBackDifferently.
+uint8_t verify_written(const disk_request& written) {
+    uint8_t sector[kSectorSize];
+    const disk_request request{written.drive, written.head, written.cylinder, written.sector, 1,
+                               sector};
+    const uint8_t status = status_of(transfer_with_retries(kRead, request));
+    if (status != 0) {
+        return status;
+    }
+    for (uint16_t i = 0; i < kSectorSize; ++i) {
+        if (sector[i] != written.buffer[i]) {
+            return kReadsBackDifferently;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int16_t read_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sector,
@@ -81,11 +103,16 @@ int16_t write_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t 
                      const uint8_t* buffer) {
     // The BIOS only reads the buffer of a write.
     const disk_request request{drive, head, cylinder, sector, 1, const_cast<uint8_t*>(buffer)};
-    const uint8_t status = status_of(transfer_with_retries(kWrite, request));
+    pc::begin_write_sequence();
+    uint8_t status = status_of(transfer_with_retries(kWrite, request));
+    if (status == 0) {
+        status = verify_written(request);
+    }
     if (status != 0) {
         print("Error 0x%02x on drive %c.\n", status, drive_character(drive));
         pc::exit_program(1);
     }
+    pc::end_write_sequence();
     return 0;
 }
 
@@ -107,10 +134,15 @@ uint8_t* RFT(uint16_t drive, uint16_t sectors_per_track) {
 
 int16_t write_first_sector(uint16_t drive, const uint8_t* buffer) {
     const disk_request request{drive, 0, 0, 1, 1, const_cast<uint8_t*>(buffer)};
-    const uint8_t status = status_of(transfer_all_passes(kWrite, request));
+    pc::begin_write_sequence();
+    uint8_t status = status_of(transfer_all_passes(kWrite, request));
+    if (status == 0) {
+        status = verify_written(request);
+    }
     if (status != 0) {
         print("Error writing to wDrive (0x%02x).\n", status);
         pc::exit_program(1);
     }
+    pc::end_write_sequence();
     return 0;
 }

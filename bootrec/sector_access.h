@@ -18,6 +18,8 @@ struct disk_request {
 // Reads one sector into a 512-byte buffer; 0 when read, 1 when all 4 attempts failed.
 int16_t read_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sector,
                     uint8_t* buffer);
+// The writes are one write sequence each, and read the sector back: a sector that does not
+// hold what was written is a failed write (status CCh, or the status of the failed read).
 // Writes one sector; returns 0, or prints "Error 0x%02x on drive %c.\n" and ends with 1.
 int16_t write_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sector,
                      const uint8_t* buffer);

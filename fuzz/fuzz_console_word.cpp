@@ -44,11 +44,12 @@ void read_all_words(const uint8_t* data, size_t size, size_t buffer_size) {
         check(put_back == -2);  // at most one byte between two reads
         put_back = c;
     };
+    pc::line_end_state line_end;
     // A guard byte behind the buffer shows any store past its end.
     std::vector<char> buffer(buffer_size + 1, '\x7f');
     for (int words = 0; words < 1000; ++words) {
         const size_t start = at;
-        const int length = pc::read_word(buffer.data(), buffer_size, next, give_back);
+        const int length = pc::read_word(buffer.data(), buffer_size, line_end, next, give_back);
         check(buffer[buffer_size] == '\x7f');
         if (length < 0) {
             check(at == size);

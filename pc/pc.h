@@ -112,6 +112,28 @@ void dos_select_drive(uint8_t drive);
 uint16_t dos_sectors_per_cluster(uint8_t drive);
 
 // ---------------------------------------------------------------------------------------------
+// Whole writes: write sequences, and the rename and delete that replacing a file needs.
+
+// Opens a write sequence: until the matching end_write_sequence the PC holds the requests to
+// stop the program (the hosted PC SIGINT, SIGTERM and SIGQUIT; the DOS PC Ctrl-C and
+// Ctrl-Break), so that writes that belong together are all made. Sequences nest; only the end
+// of the outermost one releases what was held.
+void begin_write_sequence();
+// Closes a write sequence. At the end of the outermost one a request held meanwhile takes
+// effect as it would have at once outside a sequence: the program ends (output written first).
+// exit_program inside a sequence ends the program with its status; what was held is dropped.
+void end_write_sequence();
+
+// INT 21h 56h: gives the existing file `from` the name `to`, in the same folder of the same
+// drive; its contents and attributes stay. Answers 0, or -1 (nothing changed) when `from` is
+// missing or a folder, `to` exists already, names another drive or folder, or the disk cannot
+// be written.
+int dos_rename(const char* from, const char* to);
+// INT 21h 41h: deletes the existing file `name`; answers 0, or -1 (nothing changed) when it is
+// missing, a folder or read-only (EACCES), or the disk cannot be written.
+int dos_delete(const char* name);
+
+// ---------------------------------------------------------------------------------------------
 // Console.
 
 // Writes bytes to standard output. What is written is on the screen before any read below

@@ -1,5 +1,6 @@
 #include "setuputil/CFileManagement.h"
 
+#include "setuputil/EntryHandle.h"
 #include "setuputil/FinalPath.h"
 #include "setuputil/SetupUtilStrings.h"
 #include "win32/win32.h"
@@ -19,14 +20,84 @@ WaitBudget g_waitBudget;
 // How many ClearDirectory calls are running, nested in one another.
 int g_nClearDepth = 0;
 
+// More entries than a FAT directory can hold: a listing that goes on beyond it is no listing
+// of a real directory, and is cut there.
+constexpr int kMaxListedEntries = 65536;
+
+// Characters that no name Win32 can address holds.
+constexpr char kNotInNames[] = "\\/:*?\"<>|";
+
+CString WithoutTrailingBackslashes(const CString& strPath) {
+    CString strResult(strPath);
+    while (strResult.GetLength() > 0 && strResult[strResult.GetLength() - 1] == '\\') {
+        strResult = strResult.Left(strResult.GetLength() - 1);
+    }
+    return strResult;
+}
+
+// The reason text for a failed call.
+CString ErrorReason(const char* pszWhat, DWORD dwError) {
+    CString strReason;
+    strReason.Format("%s (error %lu)", pszWhat, static_cast<unsigned long>(dwError));
+    return strReason;
+}
+
+const char kReasonElsewhere[] = "it lies outside the installation folder";
+const char kReasonNotPlain[] = "it is no plain file or folder";
+const char kReasonUnaddressable[] = "its name cannot be addressed";
+const char kReasonHoldsLeft[] = "something in it stays";
+
 // Equality with only the letters a to z folded.
 BOOL EqualNoCase(const CString& strA, const CString& strB) {
     return strA.CompareNoCase(strB) == 0;
 }
 }  // namespace
 
-CFileManagement::CFileManagement() {
+CFileManagement::CFileManagement() : m_nLeftCount(0) {
     m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT);
+}
+
+CFileManagement::~CFileManagement() {}
+
+void CFileManagement::OnRemoved(BOOL, const CString&) {}
+
+void CFileManagement::OnLeft(BOOL, const CString&, const CString&) {}
+
+void CFileManagement::ReportLeft(BOOL bDirectory, const CString& strPath,
+                                 const CString& strReason) {
+    ++m_nLeftCount;
+    if (m_strFirstLeft.IsEmpty()) {
+        m_strFirstLeft = strPath;
+    }
+    POSITION pos = m_lstReportedLeft.GetHeadPosition();
+    while (pos != NULL) {
+        if (m_lstReportedLeft.GetNext(pos).CompareNoCase(strPath) == 0) {
+            return;
+        }
+    }
+    m_lstReportedLeft.AddTail(strPath);
+    OnLeft(bDirectory, strPath, strReason);
+}
+
+void CFileManagement::ForgetLeft() {
+    m_strFirstLeft.Empty();
+}
+
+BOOL CFileManagement::IsAddressableName(const CString& strName) {
+    int nLength = strName.GetLength();
+    if (nLength == 0) {
+        return FALSE;
+    }
+    for (int i = 0; i < nLength; ++i) {
+        unsigned char ch = static_cast<unsigned char>(strName[i]);
+        if (ch < 32 || CString(kNotInNames).Find(static_cast<TCHAR>(ch)) >= 0) {
+            return FALSE;
+        }
+    }
+    CString strTrimmed(strName);
+    strTrimmed.TrimLeft();
+    strTrimmed.TrimRight();
+    return strTrimmed == strName && strName[nLength - 1] != '.';
 }
 
 BOOL CFileManagement::IsWindowsNT() {
@@ -59,7 +130,9 @@ void CFileManagement::CollectNames(const CString& strPattern, BOOL bDirectories,
     CStringEx strLastAdded;
     BOOL bAddedOne = FALSE;
     BOOL bMore = finder.FindFile(strPattern);
-    while (bMore) {
+    CStringEx strDir;
+    CStringEx(strPattern).GetDirectory(strDir);
+    for (int nListed = 0; bMore && nListed < kMaxListedEntries; ++nListed) {
         bMore = finder.FindNextFile();
         if (bDirectories) {
             if (finder.IsDots() || !finder.IsDirectory()) {
@@ -68,7 +141,16 @@ void CFileManagement::CollectNames(const CString& strPattern, BOOL bDirectories,
         } else if (finder.IsDirectory()) {
             continue;
         }
-        CStringEx strName(finder.GetFileName());
+        const CString strListed = finder.GetFileName();
+        if (!IsAddressableName(strListed)) {
+            // Joined to its directory, it would name another entry or none: never passed on.
+            if (!IsExcluded(strListed)) {
+                ReportLeft(bDirectories, WithoutTrailingBackslashes(strDir) + "\\" + strListed,
+                           kReasonUnaddressable);
+            }
+            continue;
+        }
+        CStringEx strName(strListed);
         if (bAddedOne && EqualNoCase(strName, strLastAdded)) {
             continue;
         }
@@ -135,13 +217,67 @@ BOOL CFileManagement::WaitForFile(const CString& strPath, const int& nSeconds) {
 
 BOOL CFileManagement::RemoveFile(const CString& strPath) {
     if (!Exists(strPath)) {
-        return TRUE;
+        // Gone only when the system says so: a search that failed proves nothing.
+        if (GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES) {
+            DWORD dwError = GetLastError();
+            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+                return TRUE;
+            }
+        }
     }
-    ClearReadOnly(strPath);
-    if (!DeleteFileA(strPath)) {
+    if (CEntryHandle::IsAvailable()) {
+        char szFull[MAX_PATH] = "";
+        DWORD dwLength = GetFullPathNameA(strPath, MAX_PATH, szFull, NULL);
+        DWORD dwError = 0;
+        CheckedRemoval removal = removalFailed;
+        if (dwLength == 0 || dwLength >= MAX_PATH) {
+            dwError = GetLastError();
+        } else {
+            removal = RemoveEntryByHandle(strPath, szFull, dwError);
+        }
+        switch (removal) {
+            case removalDone:
+                OnRemoved(FALSE, strPath);
+                return TRUE;
+            case removalMissing:
+                return TRUE;
+            case removalElsewhere:
+                ReportLeft(FALSE, strPath, "a link to another place: left alone");
+                break;
+            case removalNotPlain:
+                ReportLeft(FALSE, strPath, kReasonNotPlain);
+                break;
+            case removalFailed:
+                ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", dwError));
+                break;
+        }
         m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
         return FALSE;
     }
+    DWORD dwAttributes = GetFileAttributesA(strPath);
+    CString strFinal;
+    char szFull[MAX_PATH] = "";
+    DWORD dwLength = GetFullPathNameA(strPath, MAX_PATH, szFull, NULL);
+    if (CanTellFinalPaths() &&
+        (dwLength == 0 || dwLength >= MAX_PATH || !GetFinalPath(strPath, strFinal) ||
+         !IsSameOrInside(strFinal, szFull) || !IsSameOrInside(szFull, strFinal))) {
+        // Reached through a link: deleting by path would delete what it points to.
+        ReportLeft(FALSE, strPath, "a link to another place: left alone");
+        m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+        return FALSE;
+    }
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ReportLeft(FALSE, strPath, kReasonNotPlain);
+        m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+        return FALSE;
+    }
+    ClearReadOnly(strPath);
+    if (!DeleteFileA(strPath)) {
+        ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", GetLastError()));
+        m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+        return FALSE;
+    }
+    OnRemoved(FALSE, strPath);
     return TRUE;
 }
 
@@ -165,7 +301,7 @@ void CFileManagement::ClearReadOnly(const CString& strPath) {
     SetFileAttributesA(strPath, dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
-CFileManagementPrompt::CFileManagementPrompt() : m_nMaxDepth(7) {
+CFileManagementPrompt::CFileManagementPrompt() : m_nMaxDepth(7), m_bStopped(FALSE) {
     m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT_PROMPT);
 }
 
@@ -173,99 +309,238 @@ int CFileManagementPrompt::GetClearDepth() {
     return g_nClearDepth;
 }
 
+BOOL CFileManagementPrompt::TakeTree(const CString& strTop) {
+    CString strGiven = WithoutTrailingBackslashes(strTop);
+    if (!m_strTreeTop.IsEmpty() && m_strTreeTop.CompareNoCase(strGiven) == 0) {
+        return TRUE;  // taken once for the object's tree, and kept
+    }
+    m_strTreeTop = strGiven;
+    m_strTreeFinal = strGiven;
+    if (!CanTellFinalPaths()) {
+        return TRUE;
+    }
+    char szFull[MAX_PATH] = "";
+    DWORD dwLength = GetFullPathNameA(strTop, MAX_PATH, szFull, NULL);
+    CString strFinal;
+    if (dwLength == 0 || dwLength >= MAX_PATH || !GetFinalPath(strTop, strFinal) ||
+        !IsSameOrInside(strFinal, szFull) || !IsSameOrInside(szFull, strFinal)) {
+        // Nothing below a top that is not where its path says can be told apart from what
+        // lies elsewhere: nothing is touched.
+        m_strTreeTop.Empty();
+        m_strTreeFinal.Empty();
+        return FALSE;
+    }
+    m_strTreeFinal = strFinal;
+    return TRUE;
+}
+
+CString CFileManagementPrompt::ExpectedPlace(const CString& strPath) {
+    CString strGiven = WithoutTrailingBackslashes(strPath);
+    if (m_strTreeTop.IsEmpty()) {
+        return CString();  // no tree: matches nothing
+    }
+    if (strGiven.CompareNoCase(m_strTreeTop) == 0) {
+        return m_strTreeFinal;
+    }
+    CString strUpper(strGiven);
+    CString strTopUpper(m_strTreeTop + "\\");
+    strUpper.MakeUpper();
+    strTopUpper.MakeUpper();
+    if (strUpper.Left(strTopUpper.GetLength()) != strTopUpper) {
+        return CString();  // not in the tree: matches nothing
+    }
+    return m_strTreeFinal + "\\" + strGiven.Mid(strTopUpper.GetLength());
+}
+
 BOOL CFileManagementPrompt::DeleteFiles(const CStringEx& strPattern) {
     if (!Exists(strPattern)) {
         return TRUE;
     }
-    CStringListEx lstFiles;
-    GetFiles(strPattern, lstFiles);
     CStringEx strDir;
     strPattern.GetDirectory(strDir);
     if (g_nClearDepth == 0) {
         // Called on its own: the files must lie in the directory the pattern names.
-        CString strFinal;
-        m_strTreeFinal = GetFinalPath(strDir, strFinal) ? strFinal : CString(strDir);
+        ForgetLeft();
+        if (!TakeTree(strDir)) {
+            ReportLeft(TRUE, strDir, kReasonElsewhere);
+            return TRUE;
+        }
     }
+    CStringListEx lstFiles;
+    GetFiles(strPattern, lstFiles);
     lstFiles.ResetCursor();
     while (!lstFiles.IsAtEnd()) {
         CString strName;
         lstFiles.GetNext(strName);
-        CStringEx strPath = strDir.Join(strName);
-        if (!IsInsideTree(strPath)) {
-            // A link to a file elsewhere (Wine shows a Unix one as a plain file, and deleting
-            // it would delete what it points to): left alone, and no use asking.
-            m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+        if (!DeleteTreeFile(strDir.Join(strName))) {
             return FALSE;
-        }
-        ClearReadOnly(strPath);
-        while (!DeleteFileA(strPath)) {
-            if (!m_errorInfo.ShowErrorBox(IDS_ERR_FILE_DELETE, strPath)) {
-                m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
-                return FALSE;
-            }
         }
     }
     return TRUE;
 }
 
-BOOL CFileManagementPrompt::IsInsideTree(const CString& strPath) {
+BOOL CFileManagementPrompt::IsReachedInPlace(const CString& strPath) {
     if (!CanTellFinalPaths()) {
         return TRUE;
     }
     CString strFinal;
-    return GetFinalPath(strPath, strFinal) && IsSameOrInside(strFinal, m_strTreeFinal) &&
-           !IsSameOrInside(m_strTreeFinal, strFinal);
+    CString strExpected = ExpectedPlace(strPath);
+    return GetFinalPath(strPath, strFinal) && IsSameOrInside(strFinal, strExpected) &&
+           IsSameOrInside(strExpected, strFinal);
+}
+
+BOOL CFileManagementPrompt::DeleteTreeFile(const CString& strPath) {
+    if (!CEntryHandle::IsAvailable()) {
+        if (!IsReachedInPlace(strPath)) {
+            ReportLeft(FALSE, strPath, kReasonElsewhere);
+            return TRUE;
+        }
+        ClearReadOnly(strPath);
+        while (!DeleteFileA(strPath)) {
+            DWORD dwError = GetLastError();
+            if (!m_errorInfo.ShowErrorBox(IDS_ERR_FILE_DELETE, strPath)) {
+                m_bStopped = TRUE;
+                ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", dwError));
+                m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+                return FALSE;
+            }
+        }
+        OnRemoved(FALSE, strPath);
+        return TRUE;
+    }
+    for (;;) {
+        DWORD dwError = 0;
+        switch (RemoveEntryByHandle(strPath, ExpectedPlace(strPath), dwError)) {
+            case removalDone:
+                OnRemoved(FALSE, strPath);
+                return TRUE;
+            case removalMissing:
+                return TRUE;
+            case removalElsewhere:
+                // A link the system follows (Wine shows a Unix one as a plain file, and deleting
+                // it would delete what it points to), or an entry swapped for one: no use asking.
+                ReportLeft(FALSE, strPath, kReasonElsewhere);
+                return TRUE;
+            case removalNotPlain:
+                ReportLeft(FALSE, strPath, kReasonNotPlain);
+                return TRUE;
+            case removalFailed:
+                if (!m_errorInfo.ShowErrorBox(IDS_ERR_FILE_DELETE, strPath)) {
+                    m_bStopped = TRUE;
+                    ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", dwError));
+                    m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+                    return FALSE;
+                }
+                break;
+        }
+    }
 }
 
 BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
     ++g_nClearDepth;
     if (g_nClearDepth > m_nMaxDepth) {
         --g_nClearDepth;
+        m_bStopped = TRUE;
+        ReportLeft(TRUE, strDir, "it lies too deep in the tree");
         m_errorInfo.SetError(IDS_ERR_MAX_RECURSION, CString());
         return FALSE;
     }
     if (g_nClearDepth == 1) {
-        // Everything the walk enters must lie inside this, wherever the system leads it.
-        CString strFinal;
-        m_strTreeFinal = GetFinalPath(strDir, strFinal) ? strFinal : CString(strDir);
+        m_bStopped = FALSE;
+        ForgetLeft();
+        if (!TakeTree(strDir)) {
+            --g_nClearDepth;
+            ReportLeft(TRUE, strDir, kReasonElsewhere);
+            m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+            return FALSE;
+        }
     }
+    const int nLeftBefore = m_nLeftCount;
     CStringListEx lstDirs;
     GetSubdirectories(strDir.Join(kAllEntries), lstDirs);
-    CString strLeftAlone;
     lstDirs.ResetCursor();
     while (!lstDirs.IsAtEnd()) {
         CString strName;
         lstDirs.GetNext(strName);
-        CStringEx strPath = strDir.Join(strName);
-        DWORD dwAttributes = GetFileAttributesA(strPath);
-        BOOL bRemoved = TRUE;
-        if (dwAttributes != INVALID_FILE_ATTRIBUTES &&
-            (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            // A link goes as a link (Windows removes the link alone); what it points to is
-            // never entered. Where the system will not remove it (Wine refuses a Unix link to
-            // a folder that holds something), it is left alone.
-            if (!RemoveDirectoryA(strPath)) {
-                strLeftAlone = strPath;
-            }
-            continue;
-        } else if (!IsInsideTree(strPath)) {
-            strLeftAlone = strPath;
-            continue;
-        } else {
-            bRemoved = RemoveDirectoryTree(strPath);
-        }
-        if (!bRemoved) {
+        if (!RemoveSubdirectory(strDir.Join(strName)) && m_bStopped) {
             --g_nClearDepth;
             return FALSE;
         }
     }
     BOOL bResult = DeleteFiles(strDir.Join(kAllEntries));
     --g_nClearDepth;
-    if (bResult && !strLeftAlone.IsEmpty()) {
-        m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strLeftAlone);
+    if (bResult &&
+        (m_nLeftCount > nLeftBefore || (g_nClearDepth == 0 && !m_strFirstLeft.IsEmpty()))) {
+        // Something here stays, so this directory cannot go either: no use asking.
+        m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, m_strFirstLeft);
         return FALSE;
     }
     return bResult;
+}
+
+BOOL CFileManagementPrompt::RemoveSubdirectory(const CString& strPath) {
+    if (!CEntryHandle::IsAvailable()) {
+        DWORD dwAttributes = GetFileAttributesA(strPath);
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES &&
+            (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            // A link goes as a link; what it points to is never entered.
+            if (!RemoveDirectoryA(strPath)) {
+                ReportLeft(TRUE, strPath,
+                           ErrorReason("a link that cannot be removed", GetLastError()));
+                return FALSE;
+            }
+            OnRemoved(TRUE, strPath);
+            return TRUE;
+        }
+        if (!IsReachedInPlace(strPath)) {
+            ReportLeft(TRUE, strPath, kReasonElsewhere);
+            return FALSE;
+        }
+        if (!RemoveDirectoryTree(strPath)) {
+            if (!m_bStopped) {
+                ReportLeft(TRUE, strPath, kReasonHoldsLeft);
+            }
+            return FALSE;
+        }
+        return TRUE;
+    }
+    CEntryHandle entry;
+    if (!entry.Open(strPath)) {
+        DWORD dwError = entry.GetError();
+        if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+            return TRUE;
+        }
+        ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));
+        return FALSE;
+    }
+    DWORD dwAttributes = 0;
+    if (!entry.IsAt(ExpectedPlace(strPath))) {
+        ReportLeft(TRUE, strPath, kReasonElsewhere);
+        return FALSE;
+    }
+    if (!entry.GetAttributes(dwAttributes)) {
+        ReportLeft(TRUE, strPath, kReasonNotPlain);
+        return FALSE;
+    }
+    if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        // The link itself, opened as such: it goes as a link, and is never entered.
+        if (!entry.Delete()) {
+            ReportLeft(TRUE, strPath,
+                       ErrorReason("a link that cannot be removed", entry.GetError()));
+            return FALSE;
+        }
+        entry.Close();
+        OnRemoved(TRUE, strPath);
+        return TRUE;
+    }
+    entry.Close();
+    if (!RemoveDirectoryTree(strPath)) {
+        if (!m_bStopped) {
+            ReportLeft(TRUE, strPath, kReasonHoldsLeft);
+        }
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CFileManagementPrompt::RemoveDirectoryTree(const CStringEx& strDir) {
@@ -273,12 +548,56 @@ BOOL CFileManagementPrompt::RemoveDirectoryTree(const CStringEx& strDir) {
 }
 
 BOOL CFileManagementPrompt::RemoveEmptyDirectory(const CStringEx& strDir) {
-    ClearReadOnly(strDir);
-    while (!RemoveDirectoryA(strDir)) {
-        if (!m_errorInfo.ShowErrorBox(IDS_ERR_DIRECTORY_REMOVE, strDir)) {
+    if (!CEntryHandle::IsAvailable()) {
+        ClearReadOnly(strDir);
+        while (!RemoveDirectoryA(strDir)) {
+            DWORD dwError = GetLastError();
+            if (!m_errorInfo.ShowErrorBox(IDS_ERR_DIRECTORY_REMOVE, strDir)) {
+                m_bStopped = TRUE;
+                ReportLeft(TRUE, strDir, ErrorReason("it cannot be removed", dwError));
+                m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+                return FALSE;
+            }
+        }
+        OnRemoved(TRUE, strDir);
+        return TRUE;
+    }
+    CString strExpected = ExpectedPlace(strDir);
+    if (strExpected.IsEmpty()) {
+        // Called on its own, outside a tree: the directory is taken where it stands now.
+        ForgetLeft();
+        m_strTreeTop.Empty();
+        CStringEx strGiven(WithoutTrailingBackslashes(strDir));
+        CStringEx strParentDir;
+        strGiven.GetDirectory(strParentDir);
+        if (!TakeTree(strParentDir)) {
+            ReportLeft(TRUE, strDir, kReasonElsewhere);
             m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
             return FALSE;
         }
+        strExpected = ExpectedPlace(strGiven);
     }
-    return TRUE;
+    for (;;) {
+        DWORD dwError = 0;
+        switch (RemoveEntryByHandle(strDir, strExpected, dwError)) {
+            case removalDone:
+                OnRemoved(TRUE, strDir);
+                return TRUE;
+            case removalMissing:
+                return TRUE;
+            case removalElsewhere:
+            case removalNotPlain:
+                ReportLeft(TRUE, strDir, kReasonElsewhere);
+                m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+                return FALSE;
+            case removalFailed:
+                if (!m_errorInfo.ShowErrorBox(IDS_ERR_DIRECTORY_REMOVE, strDir)) {
+                    m_bStopped = TRUE;
+                    ReportLeft(TRUE, strDir, ErrorReason("it cannot be removed", dwError));
+                    m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+                    return FALSE;
+                }
+                break;
+        }
+    }
 }

@@ -12,6 +12,7 @@
 class CFileManagement {
 public:
     CFileManagement();
+    virtual ~CFileManagement();
 
     static BOOL IsWindowsNT();
     // TRUE when the pattern matches an entry whose name does not begin with a full stop.
@@ -29,9 +30,16 @@ public:
     // is held by nobody). A non-zero nSeconds starts a new budget; 0 goes on with what the
     // previous calls left. Records 114 when it runs out.
     BOOL WaitForFile(const CString& strPath, const int& nSeconds);
-    // Deletes one file, clearing its read-only attribute first (not through a link); a
-    // missing file is no failure. Records 113.
+    // Deletes one file, clearing its read-only attribute first; a missing file is no
+    // failure. Where the system has links, the file is opened as itself and must be what
+    // lies at its full path: a link there is removed as a link or, where the system shows
+    // the linked object instead, left; a folder, device or pipe is left. Records 113.
     BOOL RemoveFile(const CString& strPath);
+
+    // TRUE when the bare name, as a listing gives it, names that entry again once joined to
+    // its directory: no \ / : * ? " < > |, no control character, no leading or trailing
+    // white space and no trailing dot (which Win32 drops, reaching another entry).
+    static BOOL IsAddressableName(const CString& strName);
 
     CErrorInfo m_errorInfo;
     CStringListEx m_lstExclusions;
@@ -41,8 +49,22 @@ protected:
     // system reaches at its path, so that nothing a link points to is changed.
     void ClearReadOnly(const CString& strPath);
 
+    // Told of each file or directory that was deleted, and of each one that stays and why
+    // (once per path); the base class does nothing with them.
+    virtual void OnRemoved(BOOL bDirectory, const CString& strPath);
+    virtual void OnLeft(BOOL bDirectory, const CString& strPath, const CString& strReason);
+    // OnLeft once per path; remembers the first path left since the last ForgetLeft.
+    void ReportLeft(BOOL bDirectory, const CString& strPath, const CString& strReason);
+    void ForgetLeft();
+
+    // The first entry left alone since ForgetLeft (empty: none), and how many times one was.
+    CString m_strFirstLeft;
+    int m_nLeftCount;
+
 private:
     void CollectNames(const CString& strPattern, BOOL bDirectories, CStringListEx& lstNames);
+
+    CStringList m_lstReportedLeft;
 };
 
 class CFileManagementPrompt : public CFileManagement {
@@ -51,15 +73,17 @@ public:
 
     // Deletes every matching file that is not excluded, clearing its read-only attribute
     // first and asking Retry/Cancel for each one that resists; records 113 after Cancel. A
-    // file that the system reaches outside the directory (a link) is never deleted: the call
-    // stops there with 113 and its path, without asking.
+    // file that the system reaches elsewhere than in the tree being cleared (a link, a swap),
+    // or that is no plain file, is never deleted: it is left without asking, and the call
+    // goes on with the rest.
     BOOL DeleteFiles(const CStringEx& strPattern);
     // Removes everything in the directory but excluded entries, at most m_nMaxDepth levels
-    // deep counting the directory itself; records 113, 122 or 123. The walk never follows a
-    // link: a sub-directory that is a link (junction or symbolic link) is removed as a link,
-    // and one that cannot be removed so, or that the system reaches outside the directory
-    // given to the outermost call, is left alone and makes the call answer FALSE with 123 and
-    // its path once the rest of the directory is done.
+    // deep counting the directory itself; records 113, 122 or 123. The first call of an
+    // object takes the directory's final path once; from then on every entry is opened as
+    // itself and acted on only when it lies at its own place under that path. The walk never
+    // follows a link: a link is removed as a link or left. Entries left so (also names that
+    // cannot be addressed) let the rest go on, and the call then answers FALSE with 123 and
+    // the first such path; Cancel in a box and a tree too deep end it at once.
     BOOL ClearDirectory(const CStringEx& strDir);
     BOOL RemoveDirectoryTree(const CStringEx& strDir);
     // Removes the (empty) directory, asking Retry/Cancel while it resists; records 123.
@@ -71,10 +95,22 @@ public:
     static int GetClearDepth();
 
 private:
-    // Whether the entry at strPath, as the system reaches it, lies inside the tree being
-    // cleared (always TRUE where the system cannot tell final paths).
-    BOOL IsInsideTree(const CString& strPath);
+    // Takes the tree's top and final path for the entries below it; FALSE when the top is
+    // not where its own path says (reached through a link).
+    BOOL TakeTree(const CString& strTop);
+    // Where an entry below the top must lie: the tree's final path and the entry's names.
+    CString ExpectedPlace(const CString& strPath);
+    // Without handles: whether the entry, as the system reaches it by its path, is at its
+    // place in the tree (always TRUE where the system cannot tell final paths).
+    BOOL IsReachedInPlace(const CString& strPath);
+    // Deletes one file of the tree; FALSE only after Cancel (113 recorded).
+    BOOL DeleteTreeFile(const CString& strPath);
+    // Clears and removes one sub-directory; FALSE when it stays.
+    BOOL RemoveSubdirectory(const CString& strPath);
 
-    // Where the tree being cleared really is (its final path), while ClearDirectory runs.
+    // The tree being cleared: its top as given (no trailing backslash) and its final path.
+    CString m_strTreeTop;
     CString m_strTreeFinal;
+    // The walk was ended by the user or by the depth limit, not by entries left alone.
+    BOOL m_bStopped;
 };

@@ -31,8 +31,7 @@ BOOL CanTellFinalPaths() {
 }
 
 BOOL GetFinalPath(const CString& strPath, CString& strFinal) {
-    FinalPathFunction pFinalPath = LookUpFinalPathFunction();
-    if (pFinalPath == NULL) {
+    if (LookUpFinalPathFunction() == NULL) {
         return FALSE;
     }
     // No data access: the handle only names the file or directory, and never stands in the
@@ -42,9 +41,18 @@ BOOL GetFinalPath(const CString& strPath, CString& strFinal) {
     if (hFile == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    char szFinal[MAX_PATH + 8] = "";
-    DWORD dwLength = pFinalPath(hFile, szFinal, sizeof(szFinal), 0);
+    BOOL bFound = GetFinalPathOfHandle(hFile, strFinal);
     CloseHandle(hFile);
+    return bFound;
+}
+
+BOOL GetFinalPathOfHandle(HANDLE hEntry, CString& strFinal) {
+    FinalPathFunction pFinalPath = LookUpFinalPathFunction();
+    if (pFinalPath == NULL) {
+        return FALSE;
+    }
+    char szFinal[MAX_PATH + 8] = "";
+    DWORD dwLength = pFinalPath(hEntry, szFinal, sizeof(szFinal), 0);
     if (dwLength == 0 || dwLength >= sizeof(szFinal)) {
         return FALSE;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/afxwin.h"
+#include "win32/win32.h"
 
 // TRUE when the system has GetFinalPathNameByHandleA.
 BOOL CanTellFinalPaths();
@@ -13,6 +14,8 @@ BOOL CanTellFinalPaths();
 // or \\SERVER\SHARE\DIR, without the "\\?\" prefix and without a trailing backslash. FALSE
 // when the system cannot tell it (no such call, the path cannot be opened, the call fails).
 BOOL GetFinalPath(const CString& strPath, CString& strFinal);
+// The same for an entry already open (any access, or none).
+BOOL GetFinalPathOfHandle(HANDLE hEntry, CString& strFinal);
 
 // TRUE when strPath is strFolder itself or lies inside it (a to z folded; a trailing
 // backslash of either makes no difference).

@@ -17,3 +17,15 @@ void CUninstallApp::ShowUninstallError(UINT nTextId, const CString& strArg) {
     HWND hOwner = m_pMainWnd != NULL ? m_pMainWnd->GetSafeHwnd() : NULL;
     MessageBoxA(hOwner, strMessage, strCaption, MB_OK | MB_ICONSTOP);
 }
+
+void CUninstallApp::ShowRecordedError(CErrorInfo& errorInfo) {
+    int nCode = 0;
+    CString strArg;
+    errorInfo.TakeError(nCode, strArg);
+    CString strFormat;
+    strFormat.LoadString(static_cast<UINT>(nCode));
+    CString strMessage;
+    strMessage.Format(strFormat, static_cast<LPCSTR>(strArg));
+    HWND hOwner = m_pMainWnd != NULL ? m_pMainWnd->GetSafeHwnd() : NULL;
+    MessageBoxA(hOwner, strMessage, errorInfo.m_strTitle, MB_OK | MB_ICONSTOP);
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/afxwin.h"
+#include "setuputil/CErrorInfo.h"
 #include "setuputil/CStringEx.h"
 
 class CUninstallApp : public CWinApp {
@@ -32,6 +33,9 @@ public:
     // The sequence's own failure box: the text with the given id, owned by the progress window
     // while there is one.
     void ShowUninstallError(UINT nTextId, const CString& strArg);
+    // The box of a utility object's error record: its title, and the message of the code it
+    // holds with its argument; the record is cleared.
+    void ShowRecordedError(CErrorInfo& errorInfo);
 
     // Where the product is installed, ending in a backslash (C:\VELDOR\).
     CStringEx m_strInstallDir;

@@ -28,7 +28,22 @@ void CUninstallDlg::SetStatusText(UINT nTextId) {
     strText.LoadString(nTextId);
     SetDlgItemText(IDC_STATUS_TEXT, strText);
     UpdateWindow();
+    FlushDrawing();
     Sleep(1000);
+}
+
+void CUninstallDlg::FlushDrawing() {
+    if (m_hWnd == NULL) {
+        return;
+    }
+    // A paint still waiting for the dialog is done now; the look that then finds none waiting
+    // is where Wine hands the window's drawing to the display. Other messages stay queued.
+    MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        ::DispatchMessageA(&msg);
+    }
+    // Windows NT batches GDI calls per thread until they are flushed.
+    ::GdiFlush();
 }
 
 void CUninstallDlg::OnPaint() {

@@ -13,13 +13,17 @@ public:
     explicit CUninstallDlg(CWnd* pParent = NULL);
     ~CUninstallDlg() override;
 
-    // Shows the string-table text in the status line, repaints at once (nothing else
-    // dispatches messages meanwhile) and keeps it on the screen for a second.
+    // Shows the string-table text in the status line, repaints at once and hands the drawing
+    // to the screen (nothing else dispatches messages meanwhile), and keeps it there for a
+    // second.
     void SetStatusText(UINT nTextId);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    // Puts the window's drawing on the screen although the sequence dispatches no messages:
+    // the dialog's pending paints, then a flush of the GDI calls made so far.
+    void FlushDrawing();
     afx_msg void OnPaint();
     afx_msg HCURSOR OnQueryDragIcon();
     DECLARE_MESSAGE_MAP()

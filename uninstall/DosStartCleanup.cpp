@@ -1,13 +1,38 @@
 // Third clean-up stage: the DOS virus stopper leaves DOSSTART.BAT, the batch file that Windows
 // runs when it restarts in MS-DOS mode. Every line that mentions MURVEX.EXE goes, and so does
 // the screen-clearing command that came with it; other lines that merely hold the letters CLS
-// (CALL CLSETUP.BAT) stay. The file is written back only when a line went, and a rewrite
-// that does not happen fails the stage.
-#include "uninstall/CUninstallApp.h"
+// (CALL CLSETUP.BAT) stay. Every other byte stays as it was: each line keeps its own ending
+// (CR LF, LF, CR or none), whatever follows a Ctrl-Z stays, and the file keeps its attributes.
+// A file that is not text is left alone. The file is written back only when a line went, and
+// a rewrite that does not happen fails the stage; each line removed and each reason for
+// leaving the file is written to the run's log.
+#include <vector>
 
-#include "setuputil/CTextFile.h"
+#include "setuputil/EntryByHandle.h"
+#include "setuputil/FinalPath.h"
+#include "uninstall/CUninstallApp.h"
+#include "uninstall/UninstallLog.h"
 
 namespace {
+
+typedef std::vector<char> Bytes;
+
+const char kBatchName[] = "DOSSTART.BAT";
+const char kEndOfText = '\x1a';
+// Only this much of the file is looked at to tell text from other data.
+const size_t kTextProbeSize = 64 * 1024;
+// Names of the rewrite's new text and of the old text while it is replaced: VLU1.TMP, ...
+const int kTemporaryNames = 64;
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// One line of the file: where its text starts, how long the text is, and how long the line
+// is with its ending.
+struct BatchLine {
+    size_t nStart;
+    size_t nTextLength;
+    size_t nLength;
+};
 
 // The line is the screen-clearing command itself: CLS or @CLS in any case, blanks around it.
 BOOL IsScreenClearCommand(const CString& strLine) {
@@ -19,6 +44,202 @@ BOOL IsScreenClearCommand(const CString& strLine) {
     return strCommand == "CLS";
 }
 
+BOOL IsProductLine(const CString& strLine) {
+    CString strUpper(strLine);
+    strUpper.MakeUpper();
+    return strUpper.Find("MURVEX.EXE") >= 0 || IsScreenClearCommand(strLine);
+}
+
+// Where the text ends: at the first Ctrl-Z, or at the end of the file.
+size_t TextEnd(const Bytes& data) {
+    for (size_t nAt = 0; nAt < data.size(); ++nAt) {
+        if (data[nAt] == kEndOfText) {
+            return nAt;
+        }
+    }
+    return data.size();
+}
+
+// Text has few NUL bytes, and a line end in its first 64 KiB when it is longer.
+BOOL LooksLikeText(const Bytes& data, size_t nTextEnd) {
+    size_t nProbe = nTextEnd < kTextProbeSize ? nTextEnd : kTextProbeSize;
+    size_t nNulls = 0;
+    BOOL bLineEnd = FALSE;
+    for (size_t nAt = 0; nAt < nProbe; ++nAt) {
+        nNulls += data[nAt] == '\0' ? 1 : 0;
+        bLineEnd = bLineEnd || data[nAt] == '\r' || data[nAt] == '\n';
+    }
+    if (nNulls * 16 > nProbe) {
+        return FALSE;
+    }
+    return bLineEnd || nTextEnd < kTextProbeSize;
+}
+
+std::vector<BatchLine> SplitLines(const Bytes& data, size_t nTextEnd) {
+    std::vector<BatchLine> lines;
+    size_t nAt = 0;
+    while (nAt < nTextEnd) {
+        BatchLine line = {nAt, 0, 0};
+        size_t nEnd = nAt;
+        while (nEnd < nTextEnd && data[nEnd] != '\r' && data[nEnd] != '\n') {
+            ++nEnd;
+        }
+        line.nTextLength = nEnd - nAt;
+        if (nEnd < nTextEnd && data[nEnd] == '\r') {
+            ++nEnd;
+            if (nEnd < nTextEnd && data[nEnd] == '\n') {
+                ++nEnd;
+            }
+        } else if (nEnd < nTextEnd) {
+            ++nEnd;
+        }
+        line.nLength = nEnd - nAt;
+        lines.push_back(line);
+        nAt = nEnd;
+    }
+    return lines;
+}
+
+// Reads the whole file through an open handle.
+BOOL ReadAll(HANDLE hFile, Bytes& data) {
+    DWORD dwHigh = 0;
+    DWORD dwSize = GetFileSize(hFile, &dwHigh);
+    if ((dwSize == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || dwHigh != 0) {
+        return FALSE;
+    }
+    data.assign(dwSize, '\0');
+    size_t nDone = 0;
+    while (nDone < data.size()) {
+        DWORD dwRead = 0;
+        if (!ReadFile(hFile, &data[nDone], static_cast<DWORD>(data.size() - nDone), &dwRead,
+                      NULL) ||
+            dwRead == 0) {
+            return FALSE;
+        }
+        nDone += dwRead;
+    }
+    return TRUE;
+}
+
+BOOL WriteAll(HANDLE hFile, const Bytes& data) {
+    size_t nDone = 0;
+    while (nDone < data.size()) {
+        DWORD dwWritten = 0;
+        if (!WriteFile(hFile, &data[nDone], static_cast<DWORD>(data.size() - nDone), &dwWritten,
+                       NULL) ||
+            dwWritten == 0) {
+            return FALSE;
+        }
+        nDone += dwWritten;
+    }
+    return FlushFileBuffers(hFile);
+}
+
+CString TemporaryName(const CStringEx& strDir, int nNumber) {
+    CString strName;
+    strName.Format("VLU%d.TMP", nNumber);
+    return strDir.Join(strName);
+}
+
+// The new text in a file of its own, made where no other entry stood (an exclusive create),
+// and checked through its handle to be that file. The handle stays open, sharing deletion,
+// so that the file can be moved while it is watched.
+HANDLE CreateNewText(const CStringEx& strDir, const Bytes& data, CString& strPath, int& nNumber) {
+    for (nNumber = 1; nNumber <= kTemporaryNames; ++nNumber) {
+        strPath = TemporaryName(strDir, nNumber);
+        HANDLE hFile = CreateFileA(strPath, GENERIC_WRITE | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (hFile == INVALID_HANDLE_VALUE) {
+            DWORD dwError = GetLastError();
+            if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS) {
+                continue;
+            }
+            LogLeftDosStart("the new text cannot be made, " + ErrorReason(dwError));
+            return INVALID_HANDLE_VALUE;
+        }
+        if (!IsHandleAtPath(hFile, strPath) || !WriteAll(hFile, data)) {
+            LogLeftDosStart("the new text cannot be written, " + ErrorReason(GetLastError()));
+            CloseHandle(hFile);
+            BOOL bLink = FALSE;
+            DWORD dwError = 0;
+            RemoveEntryItself(strPath, bLink, dwError);
+            return INVALID_HANDLE_VALUE;
+        }
+        return hFile;
+    }
+    LogLeftDosStart("no free name for the new text");
+    return INVALID_HANDLE_VALUE;
+}
+
+// Moves the old file aside to a free name after the new text's; FALSE when it cannot.
+BOOL MoveAside(const CString& strPath, const CStringEx& strDir, int nAfter, CString& strAside) {
+    for (int nNumber = nAfter + 1; nNumber <= nAfter + kTemporaryNames; ++nNumber) {
+        strAside = TemporaryName(strDir, nNumber);
+        if (MoveFileA(strPath, strAside)) {
+            return TRUE;
+        }
+        DWORD dwError = GetLastError();
+        if (dwError != ERROR_FILE_EXISTS && dwError != ERROR_ALREADY_EXISTS) {
+            LogLeftDosStart("the old text cannot be moved aside, " + ErrorReason(dwError));
+            return FALSE;
+        }
+    }
+    LogLeftDosStart("no free name for the old text");
+    return FALSE;
+}
+
+// Puts the new text in the old one's place, keeping the old one's attributes.
+BOOL Replace(const CString& strPath, const CStringEx& strDir, const Bytes& data,
+             DWORD dwAttributes) {
+    CString strNew;
+    int nNew = 0;
+    HANDLE hNew = CreateNewText(strDir, data, strNew, nNew);
+    if (hNew == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL bLink = FALSE;
+    DWORD dwError = 0;
+    CString strAside;
+    if (!MoveAside(strPath, strDir, nNew, strAside)) {
+        CloseHandle(hNew);
+        RemoveEntryItself(strNew, bLink, dwError);
+        return FALSE;
+    }
+    // The new text moves in only while its name still leads to it.
+    BOOL bMoved = IsHandleAtPath(hNew, strNew) && MoveFileA(strNew, strPath);
+    if (!bMoved) {
+        LogLeftDosStart("the new text cannot be moved in, " + ErrorReason(GetLastError()));
+        CloseHandle(hNew);
+        MoveFileA(strAside, strPath);
+        RemoveEntryItself(strNew, bLink, dwError);
+        return FALSE;
+    }
+    CloseHandle(hNew);
+    SetFileAttributesA(strPath, dwAttributes & kKeptAttributes);
+    // Should this fail, a spare copy of the old text is all that is left behind.
+    RemoveEntryItself(strAside, bLink, dwError);
+    return TRUE;
+}
+
+// Opens the file itself for reading: a link at its name is left (FALSE, bLink set).
+HANDLE OpenBatchItself(const CString& strPath, DWORD dwAttributes, BOOL& bLink) {
+    bLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (bLink) {
+        return INVALID_HANDLE_VALUE;
+    }
+    // Systems without links (Windows 95) do not know the flag either.
+    DWORD dwFlags = CanTellFinalPaths() ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+    HANDLE hFile =
+        CreateFileA(strPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, dwFlags, NULL);
+    if (hFile != INVALID_HANDLE_VALUE && !IsHandleAtPath(hFile, strPath)) {
+        CloseHandle(hFile);
+        bLink = TRUE;
+        return INVALID_HANDLE_VALUE;
+    }
+    return hFile;
+}
+
 }  // namespace
 
 BOOL CUninstallApp::CleanDosStartBatch() {
@@ -27,30 +248,64 @@ BOOL CUninstallApp::CleanDosStartBatch() {
     if (nLength == 0 || nLength >= MAX_PATH) {
         szWindowsDir[0] = '\0';
     }
-    CStringEx strPath = CStringEx(szWindowsDir).Join("DOSSTART.BAT");
+    CStringEx strDir(szWindowsDir);
+    CStringEx strPath = strDir.Join(kBatchName);
 
-    CTextFile batch;
-    if (!batch.Open(strPath)) {
+    DWORD dwAttributes = GetFileAttributesA(strPath);
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES) {
+        LogLeftDosStart(ErrorReason(GetLastError()));
         return FALSE;
     }
-    batch.ResetCursor();
-    while (batch.FindLine("MURVEX.EXE", "")) {
-        batch.RemoveLine();
+    if (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        LogLeftDosStart("a folder stands at its name");
+        return FALSE;
+    }
+    BOOL bLink = FALSE;
+    HANDLE hFile = OpenBatchItself(strPath, dwAttributes, bLink);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        LogLeftDosStart(bLink ? CString("a link: left as it is") : ErrorReason(GetLastError()));
+        return FALSE;
+    }
+    Bytes data;
+    BOOL bRead = ReadAll(hFile, data);
+    DWORD dwError = GetLastError();
+    CloseHandle(hFile);
+    if (!bRead) {
+        LogLeftDosStart("it cannot be read, " + ErrorReason(dwError));
+        return FALSE;
     }
 
-    // FindLine leaves the cursor on each line that holds CLS; look at it and either remove it
-    // or step past it.
-    batch.ResetCursor();
-    while (batch.FindLine("CLS", "")) {
-        CString strLine;
-        batch.m_lstLines.GetNext(strLine);
-        if (IsScreenClearCommand(strLine)) {
-            batch.m_lstLines.StepBack();
-            batch.RemoveLine();
-        } else if (batch.m_lstLines.IsAtEnd()) {
-            break;
+    size_t nTextEnd = TextEnd(data);
+    if (!LooksLikeText(data, nTextEnd)) {
+        LogLeftDosStart("not a text file");
+        return FALSE;
+    }
+    Bytes kept;
+    std::vector<CString> removed;
+    for (const BatchLine& line : SplitLines(data, nTextEnd)) {
+        CString strText(&data[line.nStart], static_cast<int>(line.nTextLength));
+        if (IsProductLine(strText)) {
+            removed.push_back(strText);
+        } else {
+            kept.insert(kept.end(), data.begin() + static_cast<long>(line.nStart),
+                        data.begin() + static_cast<long>(line.nStart + line.nLength));
         }
     }
-    // Closing writes the file back when a line went.
-    return batch.Close();
+    if (removed.empty()) {
+        return TRUE;
+    }
+    kept.insert(kept.end(), data.begin() + static_cast<long>(nTextEnd), data.end());
+
+    // The user's read-only mark is kept: such a file is not rewritten.
+    if (dwAttributes & FILE_ATTRIBUTE_READONLY) {
+        LogLeftDosStart("it is read-only");
+        return FALSE;
+    }
+    if (!Replace(strPath, strDir, kept, dwAttributes)) {
+        return FALSE;
+    }
+    for (const CString& strLine : removed) {
+        LogRemovedDosStartLine(strLine);
+    }
+    return TRUE;
 }

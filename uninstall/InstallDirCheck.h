@@ -10,15 +10,33 @@
 
 #include "framework/afxwin.h"
 
-// The folders an installation directory must neither be, nor hold, nor (the first two) lie in.
+// The folders an installation directory must neither be, nor hold, nor (the first two and the
+// system folders) lie in.
 struct CInstallDirLimits {
+    enum { kMaxFolders = 256 };
+
+    CInstallDirLimits();
+    // Adds a folder the system names for itself: the directory must not be it, hold it or
+    // lie inside it (desktop, Start Menu, documents, fonts and the like).
+    void AddSystemFolder(const CString& strFolder);
+    // Adds a folder products are put in (Program Files, common files, application and program
+    // data, profiles): the directory may lie inside it, but neither be it nor hold it.
+    void AddHostFolder(const CString& strFolder);
+
     CString m_strWindowsDir;
     CString m_strSystemDir;
     CString m_strProgramFiles[3];  // empty where unknown
+    CString m_strSystemFolders[kMaxFolders];
+    int m_nSystemFolders;
+    CString m_strHostFolders[kMaxFolders];
+    int m_nHostFolders;
 };
 
-// The limits of this machine: its Windows and system directories and its Program Files
-// folders (as the registry names them, and the one beside the Windows directory).
+// The limits of this machine: its Windows and system directories, its Program Files folders
+// (as the registry names them, and the one beside the Windows directory), and the shell
+// folders of every user and of all users as the registry names them (Shell Folders and User
+// Shell Folders of the current user, of each user under HKEY_USERS and of the machine; the
+// profiles of the profile list; the common files folders).
 CInstallDirLimits GetMachineInstallDirLimits();
 
 // The canonical form of a directory: FALSE when it is no full path of its own (relative,
@@ -29,4 +47,16 @@ BOOL MakeCanonicalDir(const CString& strDir, CString& strCanonical);
 
 // TRUE when the directory may be emptied; strCanonical then holds its canonical form.
 BOOL IsUsableInstallDir(const CString& strDir, const CInstallDirLimits& limits,
+                        CString& strCanonical);
+
+// The name of the installer's log, which the uninstaller's command line names.
+extern const char kInstallLogName[];
+
+// TRUE when the directory (canonical) holds the installation's log as a plain file of that
+// very name: no folder, link, device or pipe, and (where the system tells final paths) the
+// file itself at that place. Without it nothing shows that the folder is the product's.
+BOOL HoldsInstallLog(const CString& strCanonicalDir);
+
+// Both: a folder of its own that holds the installation's log.
+BOOL IsProvenInstallDir(const CString& strDir, const CInstallDirLimits& limits,
                         CString& strCanonical);

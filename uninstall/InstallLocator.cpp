@@ -23,7 +23,8 @@ BOOL CUninstallApp::LocateInstallDir() {
     CInstallDirLimits limits = GetMachineInstallDirLimits();
 
     // Each registry place names a file in the installation directory; the first one that can
-    // be read and names a folder of the product's own decides.
+    // be read and names a folder of the product's own, holding the installation's log,
+    // decides.
     struct Probe {
         HKEY hRoot;
         const char* pszKey;
@@ -53,7 +54,7 @@ BOOL CUninstallApp::LocateInstallDir() {
         CStringEx strDir;
         strValue.GetDirectory(strDir);
         CString strCanonical;
-        if (!IsUsableInstallDir(strDir, limits, strCanonical)) {
+        if (!IsProvenInstallDir(strDir, limits, strCanonical)) {
             continue;
         }
         // From here on every stage, and the uninstaller's command line, use the one form.

@@ -4,6 +4,7 @@
 
 #include "setuputil/CExecute.h"
 #include "uninstall/CUninstallDlg.h"
+#include "uninstall/UninstallLog.h"
 #include "uninstall/res/resource.h"
 
 namespace {
@@ -30,6 +31,15 @@ const CleanupStage kCleanupStages[] = {
     {IDS_STATUS_REMOVING_FILES, &CUninstallApp::RemoveFiles, IDS_FAILED_REMOVING_FILES},
 };
 
+// The run's log, from the moment the installation is known to the end of the run.
+class CRunLog {
+public:
+    explicit CRunLog(const CString& strInstallDir) { OpenUninstallLog(strInstallDir); }
+    ~CRunLog() { CloseUninstallLog(); }
+    CRunLog(const CRunLog&) = delete;
+    CRunLog& operator=(const CRunLog&) = delete;
+};
+
 }  // namespace
 
 BOOL CUninstallApp::InitInstance() {
@@ -37,11 +47,21 @@ BOOL CUninstallApp::InitInstance() {
         ShowUninstallError(IDS_NO_INSTALL_DIR, CString());
         return FALSE;
     }
+    CRunLog runLog(m_strInstallDir);
     CString strCommand = BuildUninstallCommand();
     ShutDownAgent();
 
     CExecute uninstaller("", "");
-    uninstaller.RunNormal(strCommand);
+    if (!uninstaller.RunNormal(strCommand)) {
+        // No answer of the user's: the uninstaller never ran. Its start's failure is shown in
+        // the error record's own words before the agent runs again.
+        DWORD dwError = GetLastError();
+        ShowRecordedError(uninstaller.m_errorInfo);
+        LogLeft(kLogInstallFolder, m_strInstallDir,
+                "the uninstaller could not be started, " + ErrorReason(dwError));
+        RestartAgent();
+        return FALSE;
+    }
     Sleep(1000);
     uninstaller.WaitWhileWindowExists(kConfirmWindowTitle);
     uninstaller.SuspendProcess();

@@ -7,6 +7,15 @@ namespace pc::dos {
 // A tail of 127 characters holds at most 64 words.
 constexpr int kMostWords = 64;
 
+// DOS hands a program at most 126 characters of its command line (and a CR) and cuts a longer
+// line there without a word; a tail of that length may therefore have lost its end.
+constexpr unsigned kLongestWholeTail = 125;
+
+// Whether a tail of `length` characters (the PSP's length byte) is known to be whole.
+constexpr bool command_tail_whole(unsigned length) {
+    return length <= kLongestWholeTail;
+}
+
 // Copies the words of `tail` into `words` (room for the tail's length + 2 bytes), each ended
 // by a zero, and points argv[0..] at them; answers how many there are (at most kMostWords).
 inline int split_command_tail(const char* tail, char* words, char** argv) {

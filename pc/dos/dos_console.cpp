@@ -1,14 +1,16 @@
 // The DOS PC's console: standard output and error by INT 21h 40h with the line ends of a DOS
 // C run-time's text mode (LF written as CR LF), keys by 08h (no echo, Ctrl-C honoured), words
-// read byte by byte from handle 0, and the program's end by 4Ch.
+// read byte by byte from handle 0 (a CR ends a word at once), and the program's end by 4Ch.
 #include "pc/console_word.h"
+#include "pc/dos/dos_breaks.h"
 #include "pc/dos/dos_services.h"
 #include "pc/pc.h"
 
 namespace pc {
 namespace {
 
-int g_pushed_back = -2;  // a byte read ahead from standard input; -2 = none
+int g_pushed_back = -2;     // a byte read ahead from standard input; -2 = none
+line_end_state g_line_end;  // whether the last word ended at a CR
 
 void write_handle(uint16_t handle, const char* data, size_t length) {
     while (length > 0) {
@@ -81,17 +83,8 @@ void push_back(int c) {
     g_pushed_back = c;
 }
 
-}  // namespace
-
-void console_write(const char* text, size_t length) {
-    write_text(1, text, length);
-}
-
-void console_write_error(const char* text, size_t length) {
-    write_text(2, text, length);
-}
-
-int console_read_key() {
+// One key by function 08h (no echo), or -1 when redirected input has ended.
+int read_key() {
     if (g_pushed_back != -2) {
         return read_byte();
     }
@@ -104,11 +97,26 @@ int console_read_key() {
     return r.ax & 0xFF;
 }
 
+}  // namespace
+
+int console_read_key() {
+    return read_key_after_word(g_line_end, read_key);
+}
+
 int console_read_word(char* buffer, size_t size) {
-    return read_word(buffer, size, read_byte, push_back);
+    return read_word(buffer, size, g_line_end, read_byte, push_back);
+}
+
+void console_write(const char* text, size_t length) {
+    write_text(1, text, length);
+}
+
+void console_write_error(const char* text, size_t length) {
+    write_text(2, text, length);
 }
 
 void exit_program(int status) {
+    pc_dos_restore_break_handlers();
     dos::DosRegs r;
     r.ax = static_cast<uint16_t>(0x4C00 | (status & 0xFF));
     dos::int21(r);

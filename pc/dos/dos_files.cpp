@@ -175,6 +175,23 @@ int dos_get_attributes(const char* name) {
     return r.carry ? fail(r) : (r.cx & 0xFF);
 }
 
+int dos_rename(const char* from, const char* to) {
+    dos::DosRegs r;
+    r.ax = 0x5600;
+    r.dx = offset_of(from);
+    r.di = offset_of(to);  // ES:DI, ES = DS
+    dos::int21(r);
+    return r.carry ? fail(r) : 0;
+}
+
+int dos_delete(const char* name) {
+    dos::DosRegs r;
+    r.ax = 0x4100;
+    r.dx = offset_of(name);
+    dos::int21(r);
+    return r.carry ? fail(r) : 0;
+}
+
 int last_error() {
     return g_error;
 }

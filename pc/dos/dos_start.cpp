@@ -1,6 +1,7 @@
 // A DOS program's entry after the start-up code: the constructors run, the command tail of
 // the PSP split into words, then the program's dos_main; its result ends the program.
 #include "pc/dos/command_tail.h"
+#include "pc/dos/dos_breaks.h"
 #include "pc/dos/dos_main.h"
 #include "pc/dos/dos_services.h"
 #include "pc/pc.h"
@@ -26,10 +27,14 @@ extern "C" [[noreturn]] void dos_start() {
          ++constructor) {
         (*constructor)();
     }
+    pc_dos_install_break_handlers();
     uint8_t length = 0;
     pc::dos::copy_from_segment(pc_dos_psp_segment, kCommandTailOffset, &length, 1);
-    if (length > 127) {
-        length = 127;
+    if (!pc::dos::command_tail_whole(length)) {
+        static const char kTooLong[] =
+            "The command line is too long: DOS passes at most 125 characters to a program.\n";
+        pc::console_write(kTooLong, sizeof kTooLong - 1);
+        pc::exit_program(1);
     }
     pc::dos::copy_from_segment(pc_dos_psp_segment, kCommandTailOffset + 1, g_tail, length);
     g_tail[length] = '\0';

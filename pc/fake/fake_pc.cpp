@@ -28,6 +28,7 @@ struct Drive {
     FloppyFormat capacity = FloppyFormat::f1440k;
     bool has_disk = false;
     bool write_protected = false;
+    bool loses_writes = false;
     DiskShape shape;                                       // of the disk (a floppy's medium)
     std::map<uint64_t, std::array<uint8_t, 512>> sectors;  // by LBA; absent = zeros
 };
@@ -73,9 +74,16 @@ struct Machine {
     int failing_call = 0;  // 0 = none
     int failing_error = 0;
     bool failing_persistent = false;
+    int interruptible_calls = 0;
+    int interrupt_at = 0;  // 0 = none
+    bool interruption_held = false;
+    int sequence_depth = 0;
+    int dos_writes = 0;
+    int losing_write = 0;  // 0 = none
 
     std::string input;
     size_t input_position = 0;
+    line_end_state line_end;  // whether the last word ended at a CR
     std::string out;
     std::string err;
 
@@ -271,8 +279,22 @@ uint64_t bytes_on_drive(char letter) {
     return total;
 }
 
+// Counts one call that an interruption can arrive at, and lets it arrive.
+void arrive() {
+    Machine& m = machine();
+    ++m.interruptible_calls;
+    if (m.interrupt_at == 0 || m.interruptible_calls != m.interrupt_at) {
+        return;
+    }
+    if (m.sequence_depth == 0) {
+        throw ProgramExit{kInterrupted};
+    }
+    m.interruption_held = true;
+}
+
 // Counts one DOS file call; true when it is the one that is to fail (its error is then set).
 bool injected_fault() {
+    arrive();
     Machine& m = machine();
     ++m.dos_calls;
     if (m.failing_call == 0 || m.dos_calls < m.failing_call ||
@@ -451,6 +473,26 @@ int dos_calls() {
     return machine().dos_calls;
 }
 
+int interruptible_calls() {
+    return machine().interruptible_calls;
+}
+
+void interrupt_at_call(int nth) {
+    machine().interrupt_at = machine().interruptible_calls + nth;
+}
+
+int write_sequence_depth() {
+    return machine().sequence_depth;
+}
+
+void lose_sector_writes(uint8_t drive) {
+    drive_at(drive).loses_writes = true;
+}
+
+void lose_dos_write(int nth) {
+    machine().losing_write = machine().dos_writes + nth;
+}
+
 int open_handles() {
     int n = 0;
     for (const Handle& h : machine().handles) {
@@ -505,8 +547,19 @@ using fake::Handle;
 using fake::machine;
 
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
+    fake::arrive();
     fake::Int13Call call;
     call.in = regs;
+    const auto found = machine().drives.find(regs.dl);
+    if (regs.ah == 0x03 && found != machine().drives.end() && found->second.loses_writes &&
+        !found->second.write_protected && found->second.has_disk) {
+        // Answered as done; nothing reaches the disk.
+        regs.ah = 0;
+        regs.carry = false;
+        call.out = regs;
+        machine().log.push_back(call);
+        return;
+    }
     if (!fake::apply_script(regs)) {
         fake::answer_int13(regs, buffer, buffer_size);
     }
@@ -590,6 +643,9 @@ int32_t dos_write(int handle, const void* data, uint32_t count) {
     if (h->mode == OpenMode::read_only) {
         return fake::fail_with(EBADF);
     }
+    if (++machine().dos_writes == machine().losing_write) {
+        return static_cast<int32_t>(count);  // answered as written; nothing is stored
+    }
     std::vector<uint8_t>& bytes = machine().files[h->key].bytes;
     if (h->mode == OpenMode::append) {
         h->position = bytes.size();
@@ -668,6 +724,67 @@ int dos_get_attributes(const char* name) {
     return found->second.attributes;
 }
 
+int dos_rename(const char* from, const char* to) {
+    if (fake::injected_fault()) {
+        return -1;
+    }
+    fake::Machine& m = machine();
+    const auto old_key = fake::normalise(from);
+    const auto new_key = fake::normalise(to);
+    if (!old_key || !new_key || m.files.count(*old_key) == 0) {
+        return fake::fail_with(m.directories.count(old_key.value_or("")) != 0 ? EACCES : ENOENT);
+    }
+    if ((*old_key)[0] != (*new_key)[0] || fake::parent_of(*old_key) != fake::parent_of(*new_key)) {
+        return fake::fail_with(EXDEV);
+    }
+    if (*old_key == *new_key || m.files.count(*new_key) != 0 ||
+        m.directories.count(*new_key) != 0) {
+        return fake::fail_with(EEXIST);
+    }
+    for (const Handle& h : m.handles) {
+        if (h.open && h.key == *old_key) {
+            return fake::fail_with(EACCES);  // DOS refuses to move an open file
+        }
+    }
+    m.files[*new_key] = std::move(m.files[*old_key]);
+    m.files.erase(*old_key);
+    return 0;
+}
+
+int dos_delete(const char* name) {
+    if (fake::injected_fault()) {
+        return -1;
+    }
+    fake::Machine& m = machine();
+    const auto key = fake::normalise(name);
+    const auto found = key ? m.files.find(*key) : m.files.end();
+    if (found == m.files.end()) {
+        return fake::fail_with(key && m.directories.count(*key) != 0 ? EACCES : ENOENT);
+    }
+    if ((found->second.attributes & kAttrReadOnly) != 0) {
+        return fake::fail_with(EACCES);
+    }
+    for (const Handle& h : m.handles) {
+        if (h.open && h.key == *key) {
+            return fake::fail_with(EACCES);
+        }
+    }
+    m.files.erase(found);
+    return 0;
+}
+
+void begin_write_sequence() {
+    ++machine().sequence_depth;
+}
+
+void end_write_sequence() {
+    fake::Machine& m = machine();
+    if (m.sequence_depth > 0 && --m.sequence_depth == 0 && m.interruption_held) {
+        m.interruption_held = false;
+        throw fake::ProgramExit{fake::kInterrupted};
+    }
+}
+
 int last_error() {
     return machine().error;
 }
@@ -709,10 +826,11 @@ void console_write_error(const char* text, size_t length) {
 
 int console_read_key() {
     fake::Machine& m = machine();
-    if (m.input_position >= m.input.size()) {
-        return -1;
-    }
-    return static_cast<unsigned char>(m.input[m.input_position++]);
+    return read_key_after_word(m.line_end, [&m]() {
+        return m.input_position < m.input.size()
+                   ? static_cast<unsigned char>(m.input[m.input_position++])
+                   : -1;
+    });
 }
 
 int console_read_word(char* buffer, size_t size) {
@@ -723,7 +841,7 @@ int console_read_word(char* buffer, size_t size) {
                    : -1;
     };
     auto put_back = [&m](int) { --m.input_position; };
-    return read_word(buffer, size, next, put_back);
+    return read_word(buffer, size, m.line_end, next, put_back);
 }
 
 void* memory_obtain(size_t size) {

@@ -170,6 +170,27 @@ void fail_dos_call(int nth, int error, bool persistent = false);
 int dos_calls();
 
 // ------------------------------------------------------------------------------------------
+// Interruptions and writes that do not take.
+
+// What run_to_exit answers when an interruption (Ctrl-C, a signal) ended the program.
+constexpr int kInterrupted = -1001;
+// Seam calls that an interruption can arrive at: every INT 13h call and every DOS file call
+// (those that fail_dos_call counts, dos_rename and dos_delete included), counted from reset().
+int interruptible_calls();
+// An interruption arrives just before the `nth` of those calls from now (1 = the next one).
+// Outside a write sequence it ends the program at once; inside one it is held, and the end of
+// the outermost sequence ends the program.
+void interrupt_at_call(int nth);
+// How deep in write sequences the core is now (0 = none).
+int write_sequence_depth();
+// Every later INT 13h write to `drive` is answered as done but stores nothing, as a disk
+// that loses its writes does.
+void lose_sector_writes(uint8_t drive);
+// The `nth` dos_write from now (1 = the next one) answers all its bytes as written but
+// stores none of them.
+void lose_dos_write(int nth);
+
+// ------------------------------------------------------------------------------------------
 // Console.
 
 // Appends bytes to standard input; keys and words are read from the same stream. When it

@@ -31,6 +31,7 @@ public:
         return host::read_ahead_sectors(disk_.fd, offset, data, count);
     }
     uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) override {
+        host::pass_write_gate();
         host::invalidate_read_ahead();
         host::forget_mtools_answers();            // the file systems on the disk may change
         uint8_t* p = const_cast<uint8_t*>(data);  // only read by pwrite

@@ -40,6 +40,7 @@ size_t g_terminal_columns = 0;             // of standard output when it is a te
 size_t g_progress_at = std::string::npos;  // where g_held's last line, a progress line, begins
 bool g_at_line_start = true;               // the last byte written or held ends a line or is '\r'
 int g_pushed_back = -2;                    // a byte read ahead from standard input; -2 = none
+line_end_state g_line_end;                 // whether the last word ended at a CR
 
 struct termios g_saved_terminal;
 volatile sig_atomic_t g_terminal_raw = 0;
@@ -130,6 +131,18 @@ void hold(const char* text, size_t length) {
     }
 }
 
+int g_sequence_depth = 0;
+sigset_t g_mask_outside;  // the signal mask from before the outermost write sequence
+
+sigset_t stop_requests() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGQUIT}) {
+        sigaddset(&set, s);
+    }
+    return set;
+}
+
 void at_exit() {
     flush_console();
     restore_terminal();
@@ -151,6 +164,33 @@ void start_console() {
     std::atexit(at_exit);
 }
 
+// A stop request that comes during a write sequence stays pending (blocked) until its end; the
+// programs started meanwhile (mtools) inherit the mask and so finish their work as well.
+void begin_sequence() {
+    if (g_sequence_depth++ == 0) {
+        const sigset_t held = stop_requests();
+        ::sigprocmask(SIG_BLOCK, &held, &g_mask_outside);
+    }
+}
+
+void end_sequence() {
+    if (g_sequence_depth == 0 || --g_sequence_depth != 0) {
+        return;
+    }
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    const sigset_t held = stop_requests();
+    for (int s : {SIGINT, SIGTERM, SIGQUIT}) {
+        if (sigismember(&pending, s) != 0 && sigismember(&held, s) != 0) {
+            flush_console();  // what was said before is not lost with the program
+            break;
+        }
+    }
+    // A pending request is delivered here, and its handler ends the program.
+    ::sigprocmask(SIG_SETMASK, &g_mask_outside, nullptr);
+}
+
 void flush_console() {
     write_all(STDOUT_FILENO, g_held.data(), g_held.size());
     g_held.clear();
@@ -169,6 +209,14 @@ void console_write(const char* text, size_t length) {
     }
 }
 
+void begin_write_sequence() {
+    host::begin_sequence();
+}
+
+void end_write_sequence() {
+    host::end_sequence();
+}
+
 void console_write_error(const char* text, size_t length) {
     host::flush_console();  // keeps the order of the two streams on one screen
     host::write_all(STDERR_FILENO, text, length);
@@ -178,12 +226,13 @@ int console_read_key() {
     if (::isatty(STDIN_FILENO) == 0) {
         // From a pipe the bytes come in order: a script answers with the bytes it sends.
         host::flush_console();
-        return host::read_byte();
+        return read_key_after_word(host::g_line_end, host::read_byte);
     }
     // On a terminal the answer is a key pressed after the question, as DOS reads it from the
     // keyboard: what is left of a line typed before (a blank behind a name, its Enter) is
     // dropped.
     host::g_pushed_back = -2;
+    host::g_line_end.after_cr = false;
     struct termios raw;
     const bool terminal = ::tcgetattr(STDIN_FILENO, &host::g_saved_terminal) == 0;
     if (terminal) {
@@ -202,7 +251,7 @@ int console_read_key() {
 
 int console_read_word(char* buffer, size_t size) {
     host::flush_console();
-    return read_word(buffer, size, host::read_byte, host::push_back);
+    return read_word(buffer, size, host::g_line_end, host::read_byte, host::push_back);
 }
 
 void* memory_obtain(size_t size) {

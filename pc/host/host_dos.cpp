@@ -392,10 +392,127 @@ int dos_get_attributes(const char* name) {
     return attributes;
 }
 
+namespace {
+
+// The folder that holds a mapped name, opened beneath its drive, and the name's last part.
+int open_parent(const HostName& file, std::string& leaf) {
+    const size_t slash = file.relative.rfind('/');
+    const std::string parent = slash == std::string::npos ? "" : file.relative.substr(0, slash);
+    leaf = slash == std::string::npos ? file.relative : file.relative.substr(slash + 1);
+    const int dir = host::open_beneath(file.root_fd, parent, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return dir < 0 ? fail_with(errno) : dir;
+}
+
+// Opens the existing plain file of a mapped name (no access), or fails as DOS does.
+int open_plain_file(const HostName& file, struct stat& st) {
+    if (file.relative.empty()) {
+        return fail_with(EACCES);
+    }
+    const int fd = open_object(file);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return close_and_fail(fd, EACCES);
+    }
+    return fd;
+}
+
+}  // namespace
+
+int dos_rename(const char* from, const char* to) {
+    const char* old_rest = nullptr;
+    const char* new_rest = nullptr;
+    const host::DosDrive* old_fat = fat_drive(from, old_rest);
+    const host::DosDrive* new_fat = fat_drive(to, new_rest);
+    if (old_fat != nullptr || new_fat != nullptr) {
+        if (old_fat != new_fat) {
+            return fail_with(EXDEV);
+        }
+        return fat_result(host::fat_rename(*old_fat, old_rest, new_rest));
+    }
+    HostName old_name;
+    HostName new_name;
+    if (!map_name(from, old_name) || !map_name(to, new_name)) {
+        return -1;
+    }
+    struct stat st {};
+    const int fd = open_plain_file(old_name, st);
+    if (fd < 0) {
+        return -1;
+    }
+    ::close(fd);
+    std::string old_leaf;
+    std::string new_leaf;
+    const int old_dir = open_parent(old_name, old_leaf);
+    if (old_dir < 0) {
+        return -1;
+    }
+    const int new_dir = open_parent(new_name, new_leaf);
+    if (new_dir < 0) {
+        return close_and_fail(old_dir, g_error);
+    }
+    struct stat a {};
+    struct stat b {};
+    const bool same_folder = old_name.root_fd == new_name.root_fd && ::fstat(old_dir, &a) == 0 &&
+                             ::fstat(new_dir, &b) == 0 && a.st_dev == b.st_dev &&
+                             a.st_ino == b.st_ino;
+    int result = 0;
+    if (!same_folder) {
+        result = fail_with(EXDEV);
+    } else if (::renameat2(old_dir, old_leaf.c_str(), new_dir, new_leaf.c_str(),
+                           RENAME_NOREPLACE) != 0) {
+        // A file system that cannot refuse to replace in the call itself is asked first.
+        struct stat there {};
+        if (errno != EINVAL && errno != ENOSYS) {
+            result = fail_with(errno);
+        } else if (::fstatat(new_dir, new_leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+            result = fail_with(EEXIST);
+        } else if (::renameat(old_dir, old_leaf.c_str(), new_dir, new_leaf.c_str()) != 0) {
+            result = fail_with(errno);
+        }
+    }
+    ::close(old_dir);
+    ::close(new_dir);
+    return result;
+}
+
+int dos_delete(const char* name) {
+    const char* rest = nullptr;
+    if (const host::DosDrive* drive = fat_drive(name, rest)) {
+        return fat_result(host::fat_delete(*drive, rest));
+    }
+    HostName file;
+    if (!map_name(name, file)) {
+        return -1;
+    }
+    struct stat st {};
+    const int fd = open_plain_file(file, st);
+    if (fd < 0) {
+        return -1;
+    }
+    const bool read_only = (attributes_of(fd, st) & kAttrReadOnly) != 0;
+    ::close(fd);
+    if (read_only) {
+        return fail_with(EACCES);
+    }
+    std::string leaf;
+    const int dir = open_parent(file, leaf);
+    if (dir < 0) {
+        return -1;
+    }
+    const int result = ::unlinkat(dir, leaf.c_str(), 0) == 0 ? 0 : fail_with(errno);
+    ::close(dir);
+    return result;
+}
+
 int last_error() {
     return g_error;
 }
 const char* error_text() {
+    if (g_error == EUCLEAN) {
+        return host::fat_damage_text();  // names the drive and what is wrong with it
+    }
     return std::strerror(g_error);
 }
 

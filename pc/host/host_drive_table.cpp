@@ -21,6 +21,7 @@ struct Partition {
     int index = 0;
     bool active = false;
     uint64_t offset = 0;
+    uint64_t length = 0;
 };
 
 bool dos_partition_type(uint8_t type) {
@@ -49,7 +50,8 @@ std::vector<Partition> dos_partitions(const HostDisk& disk, size_t number) {
         if (!dos_partition_type(entry[4]) || start == 0 || sectors == 0) {
             continue;
         }
-        found.push_back({number, i, entry[0] == 0x80, uint64_t{start} * 512});
+        found.push_back(
+            {number, i, entry[0] == 0x80, uint64_t{start} * 512, uint64_t{sectors} * 512});
     }
     return found;
 }
@@ -58,8 +60,16 @@ std::string engine_missing(const std::string& setting) {
     return setting + ": its file systems cannot be read: mtools cannot be run";
 }
 
+// A drive with files, or with a file system that is there but damaged, which it reports.
 bool readable(const DosDrive& d) {
-    return d.present && (!d.root.empty() || (d.fat && probe_fat(*d.fat) == FatState::readable));
+    if (!d.present) {
+        return false;
+    }
+    if (!d.root.empty()) {
+        return true;
+    }
+    const FatState state = d.fat ? probe_fat(*d.fat) : FatState::unreadable;
+    return state == FatState::readable || state == FatState::damaged;
 }
 
 }  // namespace
@@ -86,11 +96,13 @@ std::string assign_image_drives(HostMachine& m) {
     for (size_t n = 0; n < m.hard_disks.size(); ++n) {
         std::vector<Partition> readable_here;
         for (const Partition& p : dos_partitions(m.hard_disks[n], n)) {
-            const FatState state = probe_fat({&m.hard_disks[n], p.offset});
+            const FatState state = probe_fat({&m.hard_disks[n], p.offset, p.length});
             if (state == FatState::no_engine) {
                 return engine_missing("ZELKARD_HARDDISK" + std::to_string(n + 1));
             }
-            if (state == FatState::readable) {
+            // A damaged file system keeps its letter, so that the others keep theirs and its
+            // drive can say what is wrong with it.
+            if (state == FatState::readable || state == FatState::damaged) {
                 readable_here.push_back(p);
             }
         }
@@ -115,7 +127,7 @@ std::string assign_image_drives(HostMachine& m) {
         DosDrive& d = m.drives[letter++];
         if (!d.present) {  // a folder given for the letter takes its place
             d.present = true;
-            d.fat = FatVolume{&m.hard_disks[p.disk], p.offset};
+            d.fat = FatVolume{&m.hard_disks[p.disk], p.offset, p.length};
         }
     }
     return std::string();

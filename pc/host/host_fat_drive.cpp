@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/fat_check.h"
 #include "pc/host/host_fat_names.h"
 #include "pc/host/host_mtools.h"
 #include "pc/host/host_mtools_reports.h"
@@ -91,6 +92,7 @@ int write_attributes(const FatVolume& volume, const std::string& path, uint8_t a
     const auto flag = [attributes](uint8_t bit, char letter) {
         return std::string(1, (attributes & bit) != 0 ? '+' : '-') + letter;
     };
+    pass_write_gate();
     const MtoolsRun run = run_mtools("mattrib", volume,
                                      {flag(kAttrArchive, 'a'), flag(kAttrHidden, 'h'),
                                       flag(kAttrSystem, 's'), flag(kAttrReadOnly, 'r'), path});
@@ -98,11 +100,150 @@ int write_attributes(const FatVolume& volume, const std::string& path, uint8_t a
     return run.status == 0 ? 0 : -failure_of(run);
 }
 
-// A volume that DOS can work on, or the reason why not.
-int ready(const DosDrive& drive, uint16_t* sectors_per_cluster = nullptr) {
-    switch (probe_fat(*drive.fat, sectors_per_cluster)) {
+std::string& damage_text() {
+    static std::string text;
+    return text;
+}
+
+char letter_of(const DosDrive& drive) {
+    const auto& drives = machine().drives;
+    for (size_t i = 0; i < drives.size(); ++i) {
+        if (&drives[i] == &drive) {
+            return static_cast<char>('A' + i);
+        }
+    }
+    return '?';
+}
+
+// The drive letter's entry whose file system is `volume`; null when there is none.
+const DosDrive* drive_of(const FatVolume& volume) {
+    for (const DosDrive& d : machine().drives) {
+        if (d.present && d.fat && d.fat->disk == volume.disk && d.fat->offset == volume.offset) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+// Reads `count` bytes at `at` of the volume, all of them or none.
+bool read_volume(const FatVolume& volume, uint64_t at, uint8_t* data, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(volume.disk->fd, data + done, count - done,
+                                  static_cast<off_t>(volume.offset + at + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The sectors the volume may use: up to the end of its partition or of its disk.
+uint64_t room_sectors(const FatVolume& volume) {
+    struct stat st {};
+    uint64_t size = 0;
+    if (::fstat(volume.disk->fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        size = static_cast<uint64_t>(st.st_size);
+    } else {
+        const off_t end = ::lseek(volume.disk->fd, 0, SEEK_END);
+        size = end < 0 ? 0 : static_cast<uint64_t>(end);
+    }
+    uint64_t room = size > volume.offset ? size - volume.offset : 0;
+    if (volume.length != 0 && volume.length < room) {
+        room = volume.length;
+    }
+    return room / 512;
+}
+
+struct Probe {
+    FatState state = FatState::unreadable;
+    uint16_t sectors_per_cluster = 0;  // readable, and damaged when the boot sector gives it
+    std::string fault;                 // damaged: what is wrong with the boot sector
+    FatLayout layout;                  // readable
+};
+
+Probe probe(const FatVolume& volume) {
+    Probe p;
+    if (volume.disk == nullptr) {
+        p.state = FatState::no_medium;
+        return p;
+    }
+    const MtoolsRun run = run_mtools("minfo", volume, {"::"});
+    if (!run.started) {
+        p.state = FatState::no_engine;
+        return p;
+    }
+    uint8_t sector[512];
+    if (!read_volume(volume, 0, sector, sizeof sector)) {
+        return p;
+    }
+    // What the engine refuses and has no jump at its start is no file system at all.
+    if (run.status != 0 && !has_boot_jump(sector)) {
+        return p;
+    }
+    const BootSectorVerdict verdict = judge_boot_sector(sector, room_sectors(volume));
+    if (verdict.kind == BootSectorKind::unsound) {
+        p.state = FatState::damaged;
+        p.fault = verdict.fault;
+        const uint8_t cluster = sector[13];
+        if (cluster != 0 && cluster <= 128 && (cluster & (cluster - 1)) == 0) {
+            p.sectors_per_cluster = cluster;
+        }
+        return p;
+    }
+    const long sector_size = number_after(run.out, "sector size: ");
+    const long cluster = number_after(run.out, "cluster size: ");
+    // FAT32 keeps its FAT size elsewhere and shows 0 here; DOS before Windows 95 OSR2 does not
+    // read it.
+    const long fat_sectors = number_after(run.out, "sectors per fat: ");
+    if (verdict.kind != BootSectorKind::fat || run.status != 0 || sector_size != 512 ||
+        cluster < 1 || cluster > 128 || fat_sectors <= 0) {
+        return p;
+    }
+    p.state = FatState::readable;
+    p.sectors_per_cluster = static_cast<uint16_t>(cluster);
+    p.layout = verdict.layout;
+    return p;
+}
+
+int refuse_damaged(const std::string& text) {
+    damage_text() = text;
+    return -EUCLEAN;
+}
+
+// Before a write: the FATs and folders of a readable volume are whole.
+int check_before_write(const DosDrive& drive, const FatLayout& layout) {
+    const FatVolume& volume = *drive.fat;
+    const std::string fault =
+        check_fat_structure(layout, [&volume](uint64_t at, uint8_t* data, size_t count) {
+            return read_volume(volume, at, data, count);
+        });
+    if (fault.empty()) {
+        return 0;
+    }
+    return refuse_damaged(std::string("The file system of drive ") + letter_of(drive) +
+                          ": is damaged (" + fault +
+                          "): nothing is written to it. Check it with fsck.fat.");
+}
+
+// A volume that DOS can work on, or the reason why not. `writing`: the caller is about to
+// change the file system, which must then be whole.
+int ready(const DosDrive& drive, uint16_t* sectors_per_cluster = nullptr, bool writing = false) {
+    const Probe p = probe(*drive.fat);
+    if (sectors_per_cluster != nullptr) {
+        *sectors_per_cluster = p.sectors_per_cluster;
+    }
+    switch (p.state) {
         case FatState::readable:
-            return 0;
+            return writing && drive.fat->disk->writable ? check_before_write(drive, p.layout) : 0;
+        case FatState::damaged:
+            return refuse_damaged(std::string("The boot sector of drive ") + letter_of(drive) +
+                                  ": describes no file system DOS would mount (" + p.fault +
+                                  "): the drive is not used. Check it with fsck.fat.");
         case FatState::no_medium:
             return -ENOMEDIUM;
         case FatState::unreadable:
@@ -160,6 +301,7 @@ int store(const FatVolume& volume, const std::string& path, int fd, uint8_t attr
     if (::lseek(fd, 0, SEEK_SET) != 0) {
         return -errno;
     }
+    pass_write_gate();
     const MtoolsRun run = run_mtools("mcopy", volume, {"-o", "-D", "o", "/dev/fd/4", path}, fd);
     image_changed_outside_bios(*volume.disk);
     if (run.status != 0) {
@@ -171,30 +313,16 @@ int store(const FatVolume& volume, const std::string& path, int fd, uint8_t attr
 }  // namespace
 
 FatState probe_fat(const FatVolume& volume, uint16_t* sectors_per_cluster) {
-    if (volume.disk == nullptr) {
-        return FatState::no_medium;
+    const Probe p = probe(volume);
+    if (sectors_per_cluster != nullptr && p.state == FatState::readable) {
+        *sectors_per_cluster = p.sectors_per_cluster;
     }
-    const MtoolsRun run = run_mtools("minfo", volume, {"::"});
-    if (!run.started) {
-        return FatState::no_engine;
-    }
-    const long sector = number_after(run.out, "sector size: ");
-    const long cluster = number_after(run.out, "cluster size: ");
-    // FAT32 keeps its FAT size elsewhere and shows 0 here; DOS before Windows 95 OSR2 does not
-    // read it.
-    const long fat_sectors = number_after(run.out, "sectors per fat: ");
-    if (run.status != 0 || sector != 512 || cluster < 1 || cluster > 128 || fat_sectors <= 0) {
-        return FatState::unreadable;
-    }
-    if (sectors_per_cluster != nullptr) {
-        *sectors_per_cluster = static_cast<uint16_t>(cluster);
-    }
-    return FatState::readable;
+    return p.state;
 }
 
 int fat_open(const DosDrive& drive, const char* path, OpenMode mode) {
     uint16_t cluster = 0;
-    if (const int r = ready(drive, &cluster); r < 0) {
+    if (const int r = ready(drive, &cluster, mode != OpenMode::read_only); r < 0) {
         return r;
     }
     const FatVolume& volume = *drive.fat;
@@ -277,7 +405,13 @@ int fat_close(int fd) {
     }
     const OpenFile file = found->second;
     open_files().erase(found);
-    const int r = file.changed ? store(file.volume, file.path, fd, file.attributes) : 0;
+    int r = 0;
+    if (file.changed) {
+        // The volume is judged again: sector writes may have changed it since the open.
+        const DosDrive* drive = drive_of(file.volume);
+        r = drive != nullptr ? ready(*drive, nullptr, true) : 0;
+        r = r == 0 ? store(file.volume, file.path, fd, file.attributes) : r;
+    }
     ::close(fd);
     return r;
 }
@@ -316,14 +450,112 @@ int fat_set_attributes(const DosDrive& drive, const char* path, uint8_t attribut
     if (!drive.fat->disk->writable) {
         return -EROFS;
     }
+    if (const int r = ready(drive, nullptr, true); r < 0) {
+        return r;
+    }
     FatName name;
     fat_name(path, name);
     return write_attributes(*drive.fat, name.path, attributes & ~kAttrDirectory & 0xFF);
 }
 
+int fat_rename(const DosDrive& drive, const char* from, const char* to) {
+    if (const int r = ready(drive); r < 0) {
+        return r;
+    }
+    FatName old_name;
+    FatName new_name;
+    if (!fat_name(from, old_name) || !fat_name(to, new_name) || old_name.leaf.empty() ||
+        new_name.leaf.empty()) {
+        return -ENOENT;
+    }
+    if (old_name.parent != new_name.parent) {
+        return -EXDEV;
+    }
+    const FatVolume& volume = *drive.fat;
+    Entry old_entry;
+    FatListing listing;
+    if (const int r = look_up(volume, old_name, old_entry, listing); r < 0) {
+        return r;
+    }
+    if (!old_entry.exists) {
+        return -ENOENT;
+    }
+    if (old_entry.directory) {
+        return -EACCES;
+    }
+    if (listing.entries.count(new_name.leaf) != 0) {
+        return -EEXIST;
+    }
+    if (!volume.disk->writable) {
+        return -EROFS;
+    }
+    if (const int r = ready(drive, nullptr, true); r < 0) {
+        return r;  // a damaged file system is not written
+    }
+    pass_write_gate();
+    const MtoolsRun run = run_mtools("mren", volume, {old_name.path, new_name.path});
+    image_changed_outside_bios(*volume.disk);
+    Entry moved;
+    Entry left;
+    if (const int r = look_up(volume, new_name, moved, listing); r < 0) {
+        return r;
+    }
+    if (const int r = look_up(volume, old_name, left, listing); r < 0) {
+        return r;
+    }
+    if (!moved.exists || moved.directory || moved.size != old_entry.size || left.exists) {
+        return run.status != 0 ? -failure_of(run) : -EIO;
+    }
+    return 0;
+}
+
+int fat_delete(const DosDrive& drive, const char* path) {
+    if (const int r = ready(drive); r < 0) {
+        return r;
+    }
+    FatName name;
+    if (!fat_name(path, name) || name.leaf.empty()) {
+        return -ENOENT;
+    }
+    const FatVolume& volume = *drive.fat;
+    Entry entry;
+    FatListing listing;
+    if (const int r = look_up(volume, name, entry, listing); r < 0) {
+        return r;
+    }
+    if (!entry.exists) {
+        return -ENOENT;
+    }
+    if (entry.directory || (entry.attributes & kAttrReadOnly) != 0) {
+        return -EACCES;
+    }
+    if (!volume.disk->writable) {
+        return -EROFS;
+    }
+    if (const int r = ready(drive, nullptr, true); r < 0) {
+        return r;  // a damaged file system is not written
+    }
+    pass_write_gate();
+    const MtoolsRun run = run_mtools("mdel", volume, {name.path});
+    image_changed_outside_bios(*volume.disk);
+    Entry left;
+    if (const int r = look_up(volume, name, left, listing); r < 0) {
+        return r;
+    }
+    if (left.exists) {
+        return run.status != 0 ? -failure_of(run) : -EIO;
+    }
+    return 0;
+}
+
 uint16_t fat_sectors_per_cluster(const DosDrive& drive) {
     uint16_t cluster = 0;
-    return ready(drive, &cluster) == 0 ? cluster : 0xFFFF;
+    const int r = ready(drive, &cluster);
+    return (r == 0 || r == -EUCLEAN) && cluster != 0 ? cluster : 0xFFFF;
+}
+
+const char* fat_damage_text() {
+    return damage_text().c_str();
 }
 
 }  // namespace pc::host

@@ -10,7 +10,12 @@
 // Failures answer a negative errno value: ENOENT (no such file or path), EACCES (read-only
 // file, directory), EROFS (write-protected disk), ENOSPC (disk or directory full),
 // ENOMEDIUM (no diskette in the drive) and EMEDIUMTYPE (no file system DOS can read: the
-// drive is not ready), EIO (the engine failed otherwise).
+// drive is not ready), EUCLEAN (a damaged file system: fat_damage_text() says what is
+// wrong), EIO (the engine failed otherwise).
+//
+// A volume is used only when its boot sector describes a file system DOS would mount inside
+// its partition and its disk; before every call that writes, its FATs and folders are checked
+// (fat_check.h), so that the engine never writes into a damaged one.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +29,13 @@ namespace pc::host {
 enum class FatState {
     readable,    // a FAT12 or FAT16 file system with 512-byte sectors
     no_medium,   // an empty floppy drive
+    damaged,     // a FAT boot sector that DOS would refuse, or that does not fit its room
     unreadable,  // anything else (no file system, FAT32, an image that mtools refuses)
     no_engine,   // mtools cannot be run
 };
 
-// Reads the volume's boot sector through the engine; `sectors_per_cluster` receives the
-// cluster size when it is readable.
+// Judges the volume's boot sector and reads it through the engine; `sectors_per_cluster`
+// receives the cluster size when it is readable.
 FatState probe_fat(const FatVolume& volume, uint16_t* sectors_per_cluster = nullptr);
 
 // Opens `path` (the name after the drive letter and colon) on `drive`; answers a host
@@ -49,7 +55,18 @@ void fat_forget_open_files();
 int fat_get_attributes(const DosDrive& drive, const char* path);
 int fat_set_attributes(const DosDrive& drive, const char* path, uint8_t attributes);
 
-// INT 21h 36h: sectors per cluster, or 0xFFFF when the drive is not ready.
+// INT 21h 56h and 41h on a FAT drive (mren, mdel): `from` and `to` in one folder. The
+// engine's exit status is not trusted: the folder is listed again and must show the change.
+int fat_rename(const DosDrive& drive, const char* from, const char* to);
+int fat_delete(const DosDrive& drive, const char* path);
+
+// INT 21h 36h: sectors per cluster, or 0xFFFF when the drive is not ready. A drive whose
+// file system is damaged reports the cluster size its boot sector gives, as DOS does.
 uint16_t fat_sectors_per_cluster(const DosDrive& drive);
+
+// What the last call that answered EUCLEAN found: a sentence that names the drive and
+// fsck.fat, such as "The file system of drive C: is damaged (the FAT chain of \VELDOR.SYS
+// loops): nothing is written to it. Check it with fsck.fat."
+const char* fat_damage_text();
 
 }  // namespace pc::host

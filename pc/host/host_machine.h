@@ -41,6 +41,7 @@ struct FloppyUnit {
 struct FatVolume {
     HostDisk* disk = nullptr;  // null: an empty floppy drive
     uint64_t offset = 0;       // bytes from the start of the image to the volume's boot sector
+    uint64_t length = 0;       // bytes of its partition; 0: up to the end of the image
 };
 
 // A DOS drive letter: a host folder (`root` not empty) or a FAT file system (`fat`).
@@ -59,6 +60,9 @@ struct HostMachine {
     uint16_t dos_version = 0x0616;
     uint8_t boot_drive = 3;     // 1 = A:
     uint8_t current_drive = 2;  // 0 = A:
+    // For tests: a descriptor (a socket) that the PC writes one byte to before each write
+    // to a disk, and then waits for one byte from; -1 = none (ZELKARD_TEST_WRITE_GATE).
+    int write_gate_fd = -1;
 };
 
 HostMachine& machine();
@@ -67,6 +71,9 @@ HostMachine& machine();
 void start_console();
 // Writes out what the console holds back; called before input is awaited and at the end.
 void flush_console();
+
+// Waits at the write gate, when the machine has one, before a write to a disk.
+void pass_write_gate();
 
 // Closes every disk and sets the machine back to no drives at all.
 void close_machine();

@@ -1,6 +1,7 @@
 // The hosted PC's settings: the ZELKARD_* environment variables, checked and opened.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/partition_geometry.h"
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_drive_table.h"
 #include "pc/host/host_fat_drive.h"
@@ -81,6 +83,16 @@ HostDisk open_disk(const std::string& name, const std::string& path) {
     if (::fstat(disk.fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
         ::close(disk.fd);
         refuse(name, quoted(path) + " is neither an image file nor a block device");
+    }
+    // One program at a time on a disk: a disk that may be written is locked for this run
+    // alone, a write-protected one shared with other readers (held until the end).
+    if (::flock(disk.fd, (disk.writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(disk.fd);
+        if (error == EWOULDBLOCK) {
+            refuse(name, quoted(path) + " is in use by another program");
+        }
+        refuse(name, "cannot lock " + quoted(path) + ": " + std::strerror(error));
     }
     // Transfers of images and devices wait for their data as a disk does.
     ::fcntl(disk.fd, F_SETFL, ::fcntl(disk.fd, F_GETFL) & ~O_NONBLOCK);
@@ -210,6 +222,29 @@ DiskShape translate(uint64_t sectors) {
     return shape;
 }
 
+// The geometry of a disk without a setting: the one its partition table was written for when
+// the table's entries agree on one (the disk is then read as the tool that partitioned it
+// assumed), else the usual translation.
+DiskShape default_shape(const HostDisk& disk, uint64_t sectors) {
+    uint8_t mbr[512];
+    ssize_t n;
+    do {
+        n = ::pread(disk.fd, mbr, sizeof mbr, 0);
+    } while (n < 0 && errno == EINTR);
+    namespace pg = partition_geometry;
+    pg::table_point points[pg::kMostPoints];
+    bool last[pg::kMostPoints];
+    pg::chs_geometry table{};
+    if (n == static_cast<ssize_t>(sizeof mbr) &&
+        pg::table_geometry(points, last, pg::table_points(mbr, points, last), table) &&
+        uint64_t{table.heads} * table.sectors <= sectors) {
+        const uint64_t cylinders = sectors / (uint64_t{table.heads} * table.sectors);
+        return {static_cast<uint32_t>(cylinders > 1024 ? 1024 : cylinders), table.heads,
+                table.sectors};
+    }
+    return translate(sectors);
+}
+
 DiskShape parse_chs(const std::string& name, const std::string& text) {
     const size_t first = text.find('/');
     const size_t second = first == std::string::npos ? first : text.find('/', first + 1);
@@ -260,7 +295,7 @@ void read_hard_disks(Settings& settings, HostMachine& m) {
                 refuse(image_name, quoted(*image) + " has " + std::to_string(size) +
                                        " bytes, less than one track of 63 sectors");
             }
-            disk.shape = translate(sectors);
+            disk.shape = default_shape(disk, sectors);
         }
     }
 }
@@ -304,6 +339,19 @@ void read_dos_drives(Settings& settings, HostMachine& m) {
             d.sectors_per_cluster = static_cast<uint16_t>(bytes / 512);
         }
     }
+}
+
+// A test's handshake before each write to a disk: an inherited descriptor (a socket).
+void read_write_gate(Settings& settings, HostMachine& m) {
+    const std::string* gate = settings.take("ZELKARD_TEST_WRITE_GATE");
+    if (gate == nullptr) {
+        return;
+    }
+    long fd = 0;
+    if (!parse_number(*gate, 3, 1023, fd) || ::fcntl(static_cast<int>(fd), F_GETFD) < 0) {
+        refuse("ZELKARD_TEST_WRITE_GATE", quoted(*gate) + " is no open descriptor (3 or above)");
+    }
+    m.write_gate_fd = static_cast<int>(fd);
 }
 
 void read_dos(Settings& settings, HostMachine& m) {
@@ -368,6 +416,18 @@ void image_changed_outside_bios(HostDisk& disk) {
     forget_mtools_answers();
 }
 
+void pass_write_gate() {
+    const int fd = machine().write_gate_fd;
+    if (fd < 0) {
+        return;
+    }
+    char byte = 'w';
+    while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
 void close_machine() {
     invalidate_read_ahead();  // a descriptor number may come back for another disk
     forget_mtools_answers();
@@ -404,6 +464,7 @@ std::string configure(const std::map<std::string, std::string>& values) {
         }
         add_working_directory_drive(m);
         read_dos(settings, m);
+        read_write_gate(settings, m);
         settings.refuse_unused();
     } catch (const SettingError& e) {
         close_machine();

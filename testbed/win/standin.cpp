@@ -104,9 +104,33 @@ HWND create_top_window(const char* class_name, WNDPROC procedure, const char* ti
                          window_class.hInstance, NULL);
 }
 
+// The client area names the program the window stands in for: its title, and below it the
+// stand-in's own file name, centred.
+void paint_name(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    const std::string lines = std::string(title) + "\n(stand-in " + module_name() + ")";
+    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT measured = client;
+    DrawTextA(dc, lines.c_str(), -1, &measured, DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
+    RECT placed = client;
+    placed.top = (client.bottom - (measured.bottom - measured.top)) / 2;
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, lines.c_str(), -1, &placed, DT_CENTER | DT_WORDBREAK);
+    SelectObject(dc, old_font);
+    EndPaint(window, &paint);
+}
+
 LRESULT closing_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                             const char* close_line) {
     switch (message) {
+        case WM_PAINT:
+            paint_name(window);
+            return 0;
         case WM_CLOSE:
             report(close_line);
             DestroyWindow(window);

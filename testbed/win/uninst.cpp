@@ -58,7 +58,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     HWND window =
         standin::create_top_window("VeldorTestbedUninstaller", main_window_proc,
-                                   "Remove Programs From Your Computer", 40, 40, 320, 160);
+                                   "Remove Programs From Your Computer", 40, 40, 400, 160);
     if (window == NULL) {
         standin::report("cannot create its window");
         return 1;

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bootrec/help_screen.h"
 #include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "zelkard_texts.h"
@@ -187,11 +189,16 @@ TEST_F(CommandLineTest, AFailedTypeQueryOfAHardDiskPassesTheCheck) {
     EXPECT_EQ(fake::output().substr(0, expected.size()), expected);
 }
 
-TEST_F(CommandLineTest, UnrecognisedRescueWordEndsWithStatusZeroAfterTheBanner) {
-    standard_machine();
-    EXPECT_EQ(run_zelkard({"RESCUE", "FOO"}), 0);
-    EXPECT_EQ(fake::output(), kBanner);
-    EXPECT_EQ(run_zelkard({"RESCUE", "FOO", "BAR"}), 0);
+TEST_F(CommandLineTest, AnUnknownRescueWordShowsTheUsagePages) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"RESCUE", "RESTOR"}, {"RESCUE", "FOO", "BAR"}}) {
+        SCOPED_TRACE(words[1]);
+        fake::reset();
+        standard_machine();
+        EXPECT_EQ(run_zelkard(words), 1);
+        EXPECT_EQ(fake::output(), std::string(kBanner) + kUsage);
+        EXPECT_EQ(fake::int13_count(0x03), 0);
+    }
 }
 
 TEST_F(CommandLineTest, TheDriveWordChecksOnlyItsCandidate) {
@@ -267,7 +274,14 @@ TEST_F(CommandLineTest, AFlowThatFailsEndsTheRunWithStatus1) {
          1,
          "The rescue data hold no boot record: no rescue file was written.\n"},
         {"INSTALL done", {"INSTALL"}, "", true, 0, "Read MBR @ Drive: 80\n"},
-        {"FIND finds nothing", {"FIND"}, "", false, 1, "\nNo saved MBR was found.\n"},
+        {"FIND finds nothing", {"FIND"}, "", true, 1, "\nNo saved MBR was found.\n"},
+        {"FIND cannot read the disk",
+         {"FIND"},
+         "",
+         false,
+         1,
+         "Cylinder:    0   \r\nError 0x10 reading cylinder 0: the search has stopped before the "
+         "end of the disk.\n"},
         {"REPAIR with an invalid file",
          {"REPAIR", "C:\\X.MBR"},
          "",
@@ -291,6 +305,98 @@ TEST_F(CommandLineTest, AFlowThatFailsEndsTheRunWithStatus1) {
         const std::string last = c.last_line;
         ASSERT_GE(out.size(), last.size());
         EXPECT_EQ(out.substr(out.size() - last.size()), last);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The first lines of the help screen's entries: every command with its words.
+const char* const kHelpEntries[] = {
+    "\nSAVE drive ",      "\nUNDO drive ",     "\nREPAIR drive ",
+    "\nREPAIR name.MBR ", "\nINSTALL ",        "\nFIND ",
+    "\nRESCUE CREATE [",  "\nRESCUE RESTORE ", "\n/? ",
+};
+
+// The banner and the help without a platform's part fit one DOS screen of 80 x 25 with the
+// prompt after them.
+void expect_one_screen(const std::string& output) {
+    EXPECT_LE(std::count(output.begin(), output.end(), '\n'), 24) << output;
+}
+
+void expect_help_screen(const std::string& output) {
+    ASSERT_EQ(output.substr(0, std::string(kBanner).size()), kBanner);
+    EXPECT_NE(output.find("Usage:  ZELKARD command [words]"), std::string::npos) << output;
+    for (const char* entry : kHelpEntries) {
+        EXPECT_NE(output.find(entry), std::string::npos) << "no entry '" << entry << "'";
+    }
+    EXPECT_NE(output.find("C:\\VELDOR.SYS"), std::string::npos);
+    EXPECT_NE(output.find("RESCUE.DAT"), std::string::npos);
+    EXPECT_EQ(output.find("Press <Enter>"), std::string::npos) << "the help waits for a key";
+    size_t start = 0;
+    while (start < output.size()) {
+        const size_t end = output.find('\n', start);
+        const size_t length = (end == std::string::npos ? output.size() : end) - start;
+        EXPECT_LE(length, 79u) << "a line wider than the screen: " << output.substr(start, length);
+        start = end == std::string::npos ? output.size() : end + 1;
+    }
+}
+
+// "/?" shows the help on every platform, as the first word, with nothing read and status 0;
+// the keys waiting at the console stay there.
+TEST_F(CommandLineTest, SlashQuestionMarkShowsTheHelpScreen) {
+    const std::vector<std::vector<std::string>> lines = {{"/?"}, {"/?", "SAVE", "C:"}};
+    for (const std::vector<std::string>& words : lines) {
+        SCOPED_TRACE(joined(words));
+        fake::reset();
+        standard_machine();
+        fake::add_input("y\n");
+        EXPECT_EQ(run_zelkard(words), 0);
+        expect_help_screen(fake::output());
+        expect_one_screen(fake::output());
+        EXPECT_EQ(fake::remaining_input(), "y\n");
+        EXPECT_TRUE(fake::int13_log().empty()) << "the help touched a disk";
+    }
+}
+
+// The words a platform adds ask for the help there only; elsewhere they are wrong command
+// words, and "/?" in another place is no help either.
+TEST_F(CommandLineTest, APlatformsHelpWordsAndSettingsJoinTheHelpScreen) {
+    const char* const words[] = {"--HELP", "-H", nullptr};
+    const platform_help hosted{words, "Settings: ZELKARD_EXAMPLE.\n"};
+    struct Case {
+        std::vector<std::string> words;
+        const platform_help* platform;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"--help"}, &hosted, true},  {{"-h"}, &hosted, true},   {{"/?"}, &hosted, true},
+        {{"--help"}, nullptr, false}, {{"-h"}, nullptr, false},  {{"RESCUE", "/?"}, &hosted, false},
+        {{"-help"}, &hosted, false},  {{"/??"}, &hosted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.words) + (c.platform != nullptr ? "(hosted)" : "(DOS)"));
+        fake::reset();
+        standard_machine();
+        std::vector<std::string> storage = {"ZELKARD"};
+        storage.insert(storage.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& s : storage) {
+            argv.push_back(s.data());
+        }
+        argv.push_back(nullptr);
+        const int status = fake::run_to_exit(
+            [&] { zelkard_main(static_cast<int>(storage.size()), argv.data(), c.platform); });
+        const std::string& out = fake::output();
+        if (c.help) {
+            EXPECT_EQ(status, 0);
+            expect_help_screen(out);
+            EXPECT_EQ(out.substr(out.size() - 28), "\nSettings: ZELKARD_EXAMPLE.\n");
+        } else {
+            EXPECT_EQ(out.find("Usage:  ZELKARD command"), std::string::npos) << out;
+            EXPECT_EQ(out.find("Settings:"), std::string::npos);
+        }
     }
 }
 

@@ -87,6 +87,28 @@ TEST_F(DiskSearchTest, ARescueRecordIsWrittenBackEntryByEntry) {
                                       "Writing BS  drive 80, Hd: 1  Cyl: 0  Sect: 1\n");
 }
 
+// A record that names a drive that is no hard disk is not written back, not even in part.
+TEST_F(DiskSearchTest, ARescueRecordWithAnEntryForNoHardDiskIsRefused) {
+    for (const uint16_t foreign : {uint16_t{0x100}, uint16_t{0x00FF + 1 + 0x80}, uint16_t{1}}) {
+        SCOPED_TRACE(foreign);
+        pc::fake::reset();
+        pc::fake::add_hard_disk(10, 4, 17);
+        Bytes data = records::rescue_entry(0x80, 0, records::master_boot_record(21, {}));
+        records::append(data, records::rescue_entry(foreign, 0, records::patterned_sector(22)));
+        put_on_disk(3, 0, 9, records::rescue_record(data, 2048));
+        EXPECT_EQ(find(), -1);
+        EXPECT_EQ(pc::fake::int13_count(0x03), 0);
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "The saved record names drive %x, which is no hard disk: nothing was "
+                      "written.\n",
+                      foreign);
+        EXPECT_EQ(pc::fake::output(),
+                  dimensions(4, 10, 17) + progress(4, 3, 0) + "\n1152\n\n\nFound: MBR\n" + line);
+        EXPECT_EQ(pc::fake::memory_blocks_held(), 0);
+    }
+}
+
 TEST_F(DiskSearchTest, TheFirstRecordInDiskOrderWins) {
     pc::fake::add_hard_disk(10, 4, 17);
     Bytes later = records::master_boot_record(1, {});
@@ -126,6 +148,7 @@ TEST_F(DiskSearchTest, ErrorBudgetAndEndingRules) {
         int resets;  // 00h calls
         uint16_t last_cylinder;
         uint16_t last_head;
+        int ending_status;  // of the read that ended the search early; 0 when it read all
     };
     std::vector<pc::fake::Int13Script> budget_used_up;
     for (uint16_t h = 0; h <= 10; ++h) {
@@ -139,13 +162,13 @@ TEST_F(DiskSearchTest, ErrorBudgetAndEndingRules) {
         budget_renewed.push_back(failing_track(0, h, 0x0A));
     }
     const Case cases[] = {
-        {"10h on head 3 goes on", {failing_track(0, 3, 0x10)}, 32 + 2, 1 + 3, 1, 15},
-        {"0Ah on head 3 goes on", {failing_track(1, 3, 0x0A)}, 32 + 2, 1 + 3, 1, 15},
-        {"one failed read of three", {failing_track(0, 3, 0x10, 2)}, 32 + 2, 1 + 2, 1, 15},
-        {"04h ends after that head", {failing_track(0, 2, 0x04)}, 2 + 3, 1 + 3, 0, 2},
-        {"10h on the last head ends", {failing_track(0, 15, 0x10)}, 15 + 3, 1 + 3, 0, 15},
-        {"the eleventh tolerated failure ends", budget_used_up, 33, 1 + 33, 0, 10},
-        {"a good track renews the budget", budget_renewed, 30 + 1 + 12 + 1 + 16, 1 + 42, 1, 15},
+        {"10h on head 3 goes on", {failing_track(0, 3, 0x10)}, 32 + 2, 1 + 3, 1, 15, 0},
+        {"0Ah on head 3 goes on", {failing_track(1, 3, 0x0A)}, 32 + 2, 1 + 3, 1, 15, 0},
+        {"one failed read of three", {failing_track(0, 3, 0x10, 2)}, 32 + 2, 1 + 2, 1, 15, 0},
+        {"04h ends after that head", {failing_track(0, 2, 0x04)}, 2 + 3, 1 + 3, 0, 2, 0x04},
+        {"10h on the last head ends", {failing_track(0, 15, 0x10)}, 15 + 3, 1 + 3, 0, 15, 0x10},
+        {"the eleventh tolerated failure ends", budget_used_up, 33, 1 + 33, 0, 10, 0x10},
+        {"a good track renews the budget", budget_renewed, 30 + 1 + 12 + 1 + 16, 1 + 42, 1, 15, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,11 +177,19 @@ TEST_F(DiskSearchTest, ErrorBudgetAndEndingRules) {
         for (const auto& s : c.scripts) {
             pc::fake::script_int13(s);
         }
-        EXPECT_EQ(find(), 0);
+        // A search that could not read to the end says so: it did not find "nothing".
+        EXPECT_EQ(find(), c.ending_status == 0 ? 0 : -1);
         EXPECT_EQ(pc::fake::int13_count(0x02, 0x80), c.reads);
         EXPECT_EQ(pc::fake::int13_count(0x00, 0x80), c.resets);
+        char error_line[96] = "";
+        if (c.ending_status != 0) {
+            std::snprintf(error_line, sizeof error_line,
+                          "\nError 0x%02x reading cylinder %u: the search has stopped before "
+                          "the end of the disk.\n",
+                          c.ending_status, c.last_cylinder);
+        }
         EXPECT_EQ(pc::fake::output(),
-                  dimensions(16, 2, 17) + progress(16, c.last_cylinder, c.last_head));
+                  dimensions(16, 2, 17) + progress(16, c.last_cylinder, c.last_head) + error_line);
     }
 }
 

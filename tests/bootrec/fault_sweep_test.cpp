@@ -6,7 +6,13 @@
 // with a status, nothing was thrown; a failed run ends with its message; no sector was
 // written after a backup that is not whole; a write that failed for good is reported; and a
 // run that ends with status 0 after a passing fault left the same disks and files as the run
-// without it.
+// without it. The files a command writes are, after every run, either as they were before it
+// or as the run without a fault left them (an old file that was moved aside may also be found
+// whole under its temporary name), and no temporary file is left behind.
+//
+// A request to stop (Ctrl-C, a signal) is made to arrive at every call of every command in
+// turn: the program ends, each file is the old one or the new one, and the sectors the command
+// writes are either all as before or all written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +66,24 @@ Bytes rescue_file_bytes() {
     return records::rescue_record(data, 2048);
 }
 
+// A rescue record of another disk, as an earlier INSTALL left it.
+Bytes old_rescue_file_bytes() {
+    return records::rescue_record(
+        records::rescue_entry(0x80, 0, records::master_boot_record(90, kOneActive)), 2048);
+}
+
+// A valid master boot record (its table gives each partition's start and size) that differs
+// from every saved one: restoring over it is asked for.
+Bytes newer_master_boot_record() {
+    Bytes mbr = records::master_boot_record(53, kOneActive);
+    const uint8_t first[] = {17, 0, 0, 0, 0xEF, 0, 0, 0};     // sectors 17 to 255
+    const uint8_t second[] = {0x00, 1, 0, 0, 0x40, 0, 0, 0};  // sectors 256 to 319
+    std::copy(std::begin(first), std::end(first), mbr.begin() + 446 + 8);
+    mbr[446 + 16 + 4] = 0x0B;
+    std::copy(std::begin(second), std::end(second), mbr.begin() + 446 + 16 + 8);
+    return mbr;
+}
+
 std::vector<Scenario> scenarios() {
     return {
         {"SAVE of the diskette", {"SAVE", "A:"}, "C:\\T.SAV\n", nullptr, nullptr, {"C:\\T.SAV"}},
@@ -67,7 +91,14 @@ std::vector<Scenario> scenarios() {
         {"UNDO",
          {"UNDO", "C:"},
          "C:\\T.SAV\n",
-         [] { fake::put_file("C:\\T.SAV", records::patterned_sector(60)); },
+         [] {
+             // A saved first track of the hard disk (17 sectors).
+             Bytes track;
+             for (uint8_t s = 0; s < 17; ++s) {
+                 records::append(track, records::patterned_sector(static_cast<uint8_t>(60 + s)));
+             }
+             fake::put_file("C:\\T.SAV", track);
+         },
          nullptr,
          {}},
         {"REPAIR of the diskette",
@@ -107,6 +138,39 @@ std::vector<Scenario> scenarios() {
          },
          nullptr,
          {}},
+        {"INSTALL over an old saved boot-record file",
+         {"INSTALL"},
+         "",
+         [] { fake::put_file("C:\\VELDOR.SYS", old_rescue_file_bytes(), 0x27); },
+         nullptr,
+         {"C:\\VELDOR.SYS"}},
+        {"SAVE over an old save file",
+         {"SAVE", "C:"},
+         "A:\\T.SAV\nY",
+         [] { fake::put_file("A:\\T.SAV", Bytes(3000, 0x5A)); },
+         nullptr,
+         {"A:\\T.SAV"}},
+        {"RESCUE RESTORE over a newer partition table",
+         {"RESCUE", "RESTORE"},
+         "C:\\VELDOR.SYS\nY",
+         [] {
+             fake::put_file("C:\\VELDOR.SYS", rescue_file_bytes(), 0x27);
+             fake::set_sector(0x80, 0, 0, 1, newer_master_boot_record());
+         },
+         nullptr,
+         {}},
+        {"FIND over a newer partition table",
+         {"FIND"},
+         "Y",
+         [] {
+             Bytes record = records::plain_record(records::master_boot_record(52, kOneActive));
+             record.resize(1024, 0);
+             fake::set_sector(0x80, 3, 2, 1, records::slice(record, 0, 512));
+             fake::set_sector(0x80, 3, 2, 2, records::slice(record, 512, 512));
+             fake::set_sector(0x80, 0, 0, 1, newer_master_boot_record());
+         },
+         nullptr,
+         {}},
         {"REPAIR with a repair file",
          {"REPAIR", "C:\\FIX.MBR"},
          "",
@@ -125,6 +189,8 @@ struct Outcome {
     std::vector<fake::Int13Call> calls;
     std::map<std::string, Bytes> sectors;  // by "drive/cylinder/head/sector" of every write
     std::map<std::string, Bytes> files;
+    std::map<std::string, bool> present;
+    std::map<std::string, Bytes> temporaries;  // temporary files found beside them
     bool thrown = false;
     std::string what;
 };
@@ -135,15 +201,46 @@ std::string place_of(const pc::Int13Regs& in) {
            "/" + std::to_string(in.cl & 0x3F);
 }
 
-// Runs a scenario with `fault` applied after its machine is made.
-Outcome run(const Scenario& s, const std::function<void()>& fault,
-            const std::vector<std::string>& places) {
+void prepare(const Scenario& s) {
     fake::reset();
     hard_disk_save = false;
     standard_machine();
     if (s.prepare) {
         s.prepare();
     }
+}
+
+Bytes sector_at(const std::string& place) {
+    unsigned drive = 0, cylinder = 0, head = 0, sector = 0;
+    std::sscanf(place.c_str(), "%u/%u/%u/%u", &drive, &cylinder, &head, &sector);
+    return fake::sector(static_cast<uint8_t>(drive), static_cast<uint16_t>(cylinder),
+                        static_cast<uint8_t>(head), static_cast<uint8_t>(sector));
+}
+
+// The names a file is put in place by (file_replace.h), in the folder of `name`.
+std::string beside(const std::string& name, const char* leaf) {
+    const size_t folder = name.find_last_of("\\:");
+    return name.substr(0, folder == std::string::npos ? 0 : folder + 1) + leaf;
+}
+
+// What the machine holds before the command runs: the sectors at `places` and the files.
+Outcome before_run(const Scenario& s, const std::vector<std::string>& places) {
+    prepare(s);
+    Outcome o;
+    for (const std::string& p : places) {
+        o.sectors[p] = sector_at(p);
+    }
+    for (const char* name : s.files) {
+        o.files[name] = fake::file_bytes(name);
+        o.present[name] = fake::file_present(name);
+    }
+    return o;
+}
+
+// Runs a scenario with `fault` applied after its machine is made.
+Outcome run(const Scenario& s, const std::function<void()>& fault,
+            const std::vector<std::string>& places) {
+    prepare(s);
     fake::add_input(s.input);
     fault();
     std::vector<std::string> storage = {"ZELKARD"};
@@ -172,13 +269,17 @@ Outcome run(const Scenario& s, const std::function<void()>& fault,
         o.sectors[p];
     }
     for (auto& [place, bytes] : o.sectors) {
-        unsigned drive = 0, cylinder = 0, head = 0, sector = 0;
-        std::sscanf(place.c_str(), "%u/%u/%u/%u", &drive, &cylinder, &head, &sector);
-        bytes = fake::sector(static_cast<uint8_t>(drive), static_cast<uint16_t>(cylinder),
-                             static_cast<uint8_t>(head), static_cast<uint8_t>(sector));
+        bytes = sector_at(place);
     }
     for (const char* name : s.files) {
         o.files[name] = fake::file_bytes(name);
+        o.present[name] = fake::file_present(name);
+        for (const char* leaf : {"ZELKNEW.$$$", "ZELKOLD.$$$"}) {
+            const std::string temporary = beside(name, leaf);
+            if (fake::file_present(temporary)) {
+                o.temporaries[temporary] = fake::file_bytes(temporary);
+            }
+        }
     }
     hard_disk_save = false;
     return o;
@@ -235,6 +336,41 @@ void check(const Scenario& s, const Outcome& o, const Outcome& baseline, bool sa
     }
 }
 
+// Every file the command writes is the old one or the new one, never a part of either; an
+// old file may be left whole under its temporary name only when the run failed while the two
+// were swapped, and then nothing else is there in its place.
+void check_files_old_or_new(const Scenario& s, const Outcome& o, const Outcome& before,
+                            const Outcome& baseline) {
+    for (const char* name : s.files) {
+        SCOPED_TRACE(name);
+        const bool is_old = o.present.at(name) == before.present.at(name) &&
+                            o.files.at(name) == before.files.at(name);
+        const bool is_new = o.present.at(name) && o.files.at(name) == baseline.files.at(name);
+        const std::string aside = beside(name, "ZELKOLD.$$$");
+        const bool old_aside = !o.present.at(name) && before.present.at(name) &&
+                               o.temporaries.count(aside) != 0 &&
+                               o.temporaries.at(aside) == before.files.at(name);
+        EXPECT_TRUE(is_old || is_new || (old_aside && o.status != 0))
+            << "a file that is neither the old one nor the new one";
+    }
+    if (!o.temporaries.empty()) {
+        // Only a swap that failed half way leaves its files; never after a success.
+        EXPECT_NE(o.status, 0) << o.temporaries.begin()->first << " left behind";
+    }
+}
+
+// The sectors a command writes are all as they were, or all as the run without a fault left
+// them.
+void check_sectors_whole(const Outcome& o, const Outcome& before, const Outcome& baseline) {
+    bool all_old = true;
+    bool all_new = true;
+    for (const auto& [place, bytes] : baseline.sectors) {
+        all_old = all_old && o.sectors.at(place) == before.sectors.at(place);
+        all_new = all_new && o.sectors.at(place) == bytes;
+    }
+    EXPECT_TRUE(all_old || all_new) << "a restore that is not whole";
+}
+
 uint8_t bios_failure(uint8_t function) {
     switch (function) {
         case 0x02:
@@ -256,6 +392,10 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
     const Outcome baseline = run(s, [] {}, {});
     ASSERT_FALSE(baseline.thrown) << baseline.what;
     ASSERT_EQ(baseline.status, s.backup != nullptr && s.words[1] != "A:" ? 1 : 0) << baseline.out;
+    if (std::string(s.name).find("newer partition table") != std::string::npos) {
+        EXPECT_NE(baseline.out.find("Do you want to replace it? Yes\n"), std::string::npos)
+            << baseline.out;
+    }
     std::vector<std::string> places;
     for (const auto& [place, bytes] : baseline.sectors) {
         places.push_back(place);
@@ -270,6 +410,17 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
     if (s.words[0] != "FIND") {  // the raw search reads no file
         ASSERT_GT(dos_calls, 0);
     }
+    const Outcome before = before_run(s, places);
+    fake::reset();
+    const int interruptible = [&] {
+        run(
+            s, [] {}, places);
+        return fake::interruptible_calls();
+    }();
+    for (const char* name : s.files) {
+        ASSERT_TRUE(baseline.present.at(name)) << name;
+    }
+    ASSERT_TRUE(baseline.temporaries.empty());
 
     for (size_t i = 0; i < baseline.calls.size(); ++i) {
         const uint8_t function = baseline.calls[i].in.ah;
@@ -305,11 +456,24 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
             const Outcome o = run(
                 s, [&] { fake::fail_dos_call(n, error, persistent); }, places);
             check(s, o, baseline, true);
+            check_files_old_or_new(s, o, before, baseline);
+            check_sectors_whole(o, before, baseline);
         }
+    }
+    for (int n = 1; n <= interruptible; ++n) {
+        SCOPED_TRACE("stop requested at call " + std::to_string(n));
+        const Outcome o = run(
+            s, [&] { fake::interrupt_at_call(n); }, places);
+        ASSERT_FALSE(o.thrown) << o.what;
+        EXPECT_EQ(o.status, fake::kInterrupted);
+        EXPECT_EQ(fake::write_sequence_depth(), 0);
+        check_files_old_or_new(s, o, before, baseline);
+        EXPECT_TRUE(o.temporaries.empty()) << "a write sequence cut short";
+        check_sectors_whole(o, before, baseline);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, FaultSweepTest, testing::Range<size_t>(0, 10),
+INSTANTIATE_TEST_SUITE_P(Commands, FaultSweepTest, testing::Range<size_t>(0, scenarios().size()),
                          [](const testing::TestParamInfo<size_t>& info) {
                              std::string name = scenarios()[info.param].name;
                              for (char& c : name) {

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bootrec/file_replace.h"
 #include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "saved_record_builders.h"
@@ -119,18 +120,18 @@ TEST_F(RescueFileTest, RescueCreateToAFloppyWritesTheSameRecordTwice) {
     EXPECT_EQ(pc::fake::file_bytes("C:\\VELDOR.SYS").size(), 2048u);
 }
 
-TEST_F(RescueFileTest, TheTwoFilesAreWrittenStepByStepInTurn) {
-    // Named as the destination too, "C:\VELDOR.SYS" shows the order of the writes: the
-    // rescue file's start, the saved boot-record file created anew, then the data block
-    // appended to the one and then to the other.
+TEST_F(RescueFileTest, EachFileIsWrittenWholeInTurn) {
+    // Named as the destination too, "C:\VELDOR.SYS" is written whole twice, once as the rescue
+    // file and once as the saved boot-record file: it ends as one record of one cluster.
     add_disk(10, kOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", records::rescue_record({}, 2048), 0x27);
     EXPECT_EQ(run([] { create_rescue_data("C:\\VELDOR.SYS"); }), pc::fake::kReturnedWithoutExit);
     const Bytes file = pc::fake::file_bytes("C:\\VELDOR.SYS");
-    ASSERT_EQ(file.size(), 7u + 2 * (2048u - 7));
-    EXPECT_EQ(rescue_data_of(records::slice(file, 0, 2048), 2048).size(), 1152u);
-    EXPECT_EQ(records::slice(file, 2048, 2041), records::slice(file, 7, 2041));
+    ASSERT_EQ(file.size(), 2048u);
+    EXPECT_EQ(rescue_data_of(file, 2048).size(), 1152u);
     EXPECT_EQ(pc::fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
+    EXPECT_FALSE(pc::fake::file_present("C:\\ZELKNEW.$$$"));
+    EXPECT_FALSE(pc::fake::file_present("C:\\ZELKOLD.$$$"));
 }
 
 TEST_F(RescueFileTest, WithoutDriveCTheUserNamesTheRescueFile) {
@@ -151,7 +152,15 @@ TEST_F(RescueFileTest, SaveOfAHardDiskAppendsTheRecordBehindTheTrack) {
     pc::fake::put_file("C:\\TRACK.SAV", track);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(100, 0x44), 0x27);
     hard_disk_save = true;
-    EXPECT_EQ(run([] { create_rescue_data("C:\\TRACK.SAV"); }), pc::fake::kReturnedWithoutExit);
+    EXPECT_EQ(run([&] {
+                  staged_file file;
+                  ASSERT_EQ(stage_begin(file, "C:\\TRACK.SAV", false), 0);
+                  ASSERT_EQ(stage_append(file, track.data(), static_cast<uint16_t>(track.size())),
+                            0);
+                  ASSERT_EQ(create_rescue_data_into("C:\\TRACK.SAV", &file), 0);
+                  ASSERT_EQ(stage_commit(file, -1, false), 0);
+              }),
+              pc::fake::kReturnedWithoutExit);
     Bytes saved = pc::fake::file_bytes("C:\\TRACK.SAV");
     ASSERT_EQ(saved.size(), 17u * 512 + 2048);
     EXPECT_EQ(records::slice(saved, 0, track.size()), track);
@@ -466,6 +475,19 @@ TEST_F(RescueRestoreTest, UnusableFilesAreRefusedWithoutWriting) {
         {"six bytes", Bytes{'M', 'B', 'R', 'Z', 'K', 0}},
         {"empty", Bytes{}},
         {"a valid record without an entry", records::rescue_record({}, 512)},
+        {"an entry for drive 0100h",
+         records::rescue_record(records::rescue_entry(0x100, 0, records::master_boot_record(4, {})),
+                                2048)},
+        {"an entry for diskette drive 1",
+         records::rescue_record(records::rescue_entry(0x01, 0, records::master_boot_record(4, {})),
+                                2048)},
+        {"a second entry for drive 7Fh",
+         [] {
+             Bytes data = records::rescue_entry(0x80, 0, records::master_boot_record(4, {}));
+             records::append(data,
+                             records::rescue_entry(0x7F, 0, records::master_boot_record(5, {})));
+             return records::rescue_record(data, 2048);
+         }()},
     };
     const std::string prompt = "Please enter the directory path and name of the rescue file: ";
     for (const Case& c : cases) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "bootrec/commands.h"
+#include "bootrec/drives.h"
 #include "bootrec/run_state.h"
 #include "bootrec/standard_boot_records.h"
 #include "pc/fake/fake_pc_fixture.h"
+#include "tests/bootrec/saved_record_builders.h"
 #include "tests/bootrec/zelkard_texts.h"
 
 namespace {
@@ -197,10 +199,12 @@ TEST_F(FlowTest, ASaveFileWithoutRoomForTheRescueRecordIsReported) {
 
 TEST_F(FlowTest, UndoPutsTheFirst512BytesBack) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
-    Bytes saved(32256 + 2048);
+    // A save file of this disk: its first track (17 sectors), then a rescue record.
+    Bytes saved(17 * 512);
     for (size_t i = 0; i < saved.size(); ++i) {
         saved[i] = static_cast<uint8_t>(i * 5 + 3);
     }
+    records::append(saved, records::rescue_record({}, 2048));
     fake::put_file("C:\\HD.SAV", saved);
     fake::add_input("c:\\hd.sav\n");
     EXPECT_EQ(returning(undo_repair, drive), 0);
@@ -255,10 +259,84 @@ TEST_F(FlowTest, UndoWithAnUnusableFileSaysWhyAndTouchesNothing) {
     }
 }
 
+// UNDO takes only what SAVE or REPAIR wrote for a drive of this kind: the track's length (for
+// a hard disk, perhaps followed by its rescue record) and, on a diskette, a boot sector that
+// names no other format. Anything else is refused with one message, status 1 at the end of
+// the run, and the disk is not written.
+TEST_F(FlowTest, UndoRefusesFilesThatAreNoSaveFileOfTheDrive) {
+    const auto track_of = [](int16_t media, size_t sectors) {
+        Bytes track(sectors * 512, 0xF6);
+        build_floppy_boot_sector(media, track.data());
+        return track;
+    };
+    const Bytes hard_disk_track(17 * 512, 0x33);
+    Bytes hard_disk_save = hard_disk_track;
+    records::append(hard_disk_save, records::rescue_record({}, 2048));
+    Bytes track_and_other = hard_disk_track;
+    records::append(track_and_other, Bytes(2048, 0x44));
+    const Bytes veldor_sys = records::rescue_record(
+        records::rescue_entry(0x80, 0, records::master_boot_record(4, {})), 2048);
+    const Bytes no_parameters(4608, 0x90);  // a boot sector without a BIOS parameter block
+
+    struct Case {
+        const char* what;
+        std::optional<FloppyFormat> floppy;  // none: the hard disk
+        Bytes file;
+        const char* refusal;  // null when the file is put back
+    };
+    const char* kSavedRecord = "holds a saved record, not a saved first track";
+    const char* kNotHardDisk = "is not a save file of this hard disk";
+    const Case cases[] = {
+        {"hard disk: C:\\VELDOR.SYS", std::nullopt, veldor_sys, kSavedRecord},
+        {"hard disk: a plain record", std::nullopt,
+         records::plain_record(records::patterned_sector(9)), kSavedRecord},
+        {"hard disk: a 1.44M save file", std::nullopt, track_of(media_1440k, 18), kNotHardDisk},
+        {"hard disk: any 1000 bytes", std::nullopt, Bytes(1000, 0x11), kNotHardDisk},
+        {"hard disk: the track and other data", std::nullopt, track_and_other, kNotHardDisk},
+        {"hard disk: the track alone", std::nullopt, hard_disk_track, nullptr},
+        {"hard disk: the track and its rescue record", std::nullopt, hard_disk_save, nullptr},
+        {"1.44M: a hard disk's save file", FloppyFormat::f1440k, hard_disk_save,
+         "is not a save file of a 1.44M diskette"},
+        {"1.44M: a 1.2M save file", FloppyFormat::f1440k, track_of(media_1200k, 15),
+         "is not a save file of a 1.44M diskette"},
+        {"1.44M: a rescue file", FloppyFormat::f1440k, veldor_sys, kSavedRecord},
+        {"1.44M: its own save file", FloppyFormat::f1440k, track_of(media_1440k, 18), nullptr},
+        {"720K: a 360K save file (same length)", FloppyFormat::f720k, track_of(media_360k, 9),
+         "is not a save file of a 720K diskette"},
+        {"720K: its own save file", FloppyFormat::f720k, track_of(media_720k, 9), nullptr},
+        {"720K: a track without parameters", FloppyFormat::f720k, no_parameters, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::reset();
+        const uint8_t drive = c.floppy ? floppy(*c.floppy) : fake::add_hard_disk(20, 4, 17);
+        if (!c.floppy) {
+            fill_first_track(drive, 17);
+        }
+        const Bytes before = fake::sector(drive, 0, 0, 1);
+        fake::put_file("C:\\T.SAV", c.file);
+        fake::add_input("C:\\T.SAV\n");
+        const int16_t result = returning(undo_repair, drive);
+        const std::string prompt = "Please enter the name of the rescue file: ";
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(fake::sector(drive, 0, 0, 1), Bytes(c.file.begin(), c.file.begin() + 512));
+            EXPECT_EQ(fake::output(), prompt + "Drive successfully restored!\n");
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(fake::int13_count(0x03), 0);
+            EXPECT_EQ(fake::sector(drive, 0, 0, 1), before);
+            EXPECT_EQ(fake::output(),
+                      prompt + "C:\\T.SAV " + c.refusal + ": nothing was written.\n");
+        }
+        EXPECT_EQ(fake::open_handles(), 0);
+    }
+}
+
 // A save file that is only read serves also when it is read-only.
 TEST_F(FlowTest, UndoFromAReadOnlyFile) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
-    fake::put_file("C:\\HD.SAV", Bytes(512, 0x42), pc::kAttrReadOnly);
+    fake::put_file("C:\\HD.SAV", Bytes(17 * 512, 0x42), pc::kAttrReadOnly);
     fake::add_input("C:\\HD.SAV\n");
     EXPECT_EQ(returning(undo_repair, drive), 0);
     EXPECT_EQ(fake::sector(drive, 0, 0, 1), Bytes(512, 0x42));

@@ -101,7 +101,8 @@ TEST_F(SectorAccessTest, WriteSectorRetriesAndLandsTheData) {
     const std::vector<uint8_t> data = pattern(5);
     EXPECT_EQ(write_sector(hard_disk_, 1, 0, 2, data.data()), 0);
     EXPECT_EQ(fake::sector(hard_disk_, 0, 1, 2), data);
-    EXPECT_THAT(functions_called(), testing::ElementsAre(0x00, 0x03, 0x00, 0x03));
+    // Two attempts at the write, then the sector is read back.
+    EXPECT_THAT(functions_called(), testing::ElementsAre(0x00, 0x03, 0x00, 0x03, 0x00, 0x02));
 }
 
 TEST_F(SectorAccessTest, WriteSectorFailureNamesTheDriveAndEnds) {
@@ -188,7 +189,7 @@ TEST_F(SectorAccessTest, WriteFirstSectorMakesFourPassesOnAWorkingDisk) {
     const std::vector<uint8_t> data = pattern(2);
     EXPECT_EQ(write_first_sector(hard_disk_, data.data()), 0);
     EXPECT_THAT(functions_called(),
-                testing::ElementsAre(0x00, 0x03, 0x00, 0x03, 0x00, 0x03, 0x00, 0x03));
+                testing::ElementsAre(0x00, 0x03, 0x00, 0x03, 0x00, 0x03, 0x00, 0x03, 0x00, 0x02));
     for (const fake::Int13Call& call : fake::int13_log()) {
         if (call.in.ah == 0x03) {
             EXPECT_EQ(call.in.cl, 1);
@@ -213,6 +214,75 @@ TEST_F(SectorAccessTest, WriteFirstSectorSucceedsWhenOnlyTheFourthPassWrites) {
     EXPECT_EQ(fake::run_to_exit([&] { write_first_sector(hard_disk_, data.data()); }),
               fake::kReturnedWithoutExit);
     EXPECT_EQ(fake::output(), "");
+}
+
+// A write the BIOS answers as done is done only when the sector reads back as written: a disk
+// that loses its writes, or a sector that cannot be read back, is a failed write, reported
+// with the message of the writer and the status of the read-back (CCh for other bytes).
+TEST_F(SectorAccessTest, AWriteIsDoneOnlyWhenTheSectorReadsBackAsWritten) {
+    struct Case {
+        const char* name;
+        bool first_sector;
+        bool loses_writes;
+        uint8_t read_status;  // of every read-back read; 0 = the disk's own answer
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a sector lost", false, true, 0, "Error 0xcc on drive 1.\n"},
+        {"a sector not read back", false, false, 0x10, "Error 0x10 on drive 1.\n"},
+        {"a first sector lost", true, true, 0, "Error writing to wDrive (0xcc).\n"},
+        {"a first sector not read back", true, false, 0x20, "Error writing to wDrive (0x20).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        const uint8_t disk = fake::add_hard_disk(10, 4, 17);
+        fake::set_sector(disk, 0, 0, 1, pattern(8));
+        if (c.loses_writes) {
+            fake::lose_sector_writes(disk);
+        }
+        if (c.read_status != 0) {
+            fake::script_int13(fake::on(0x02).always().status(c.read_status));
+        }
+        const std::vector<uint8_t> data = pattern(4);
+        const int status = fake::run_to_exit([&] {
+            if (c.first_sector) {
+                write_first_sector(disk, data.data());
+            } else {
+                write_sector(disk, 0, 0, 1, data.data());
+            }
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(fake::output(), c.line);
+        // A read that answers is judged at once; a failing one has its four attempts.
+        EXPECT_EQ(fake::int13_count(0x02), c.loses_writes ? 1 : 4);
+    }
+    // The same sector written again over itself reads back as written: a disk that loses
+    // writes loses nothing then.
+    fake::reset();
+    const uint8_t disk = fake::add_hard_disk(10, 4, 17);
+    fake::set_sector(disk, 0, 0, 1, pattern(4));
+    fake::lose_sector_writes(disk);
+    const std::vector<uint8_t> same = pattern(4);
+    EXPECT_EQ(fake::run_to_exit([&] { write_sector(disk, 0, 0, 1, same.data()); }),
+              fake::kReturnedWithoutExit);
+}
+
+// A request to stop that comes while a sector is written waits for the write and its
+// read-back; one that comes before it ends the program with nothing written.
+TEST_F(SectorAccessTest, AStopRequestWaitsForTheWriteItComesDuring) {
+    const std::vector<uint8_t> data = pattern(6);
+    for (int call = 1; call <= 4; ++call) {
+        SCOPED_TRACE(call);
+        fake::reset();
+        const uint8_t disk = fake::add_hard_disk(10, 4, 17);
+        fake::interrupt_at_call(call);
+        EXPECT_EQ(fake::run_to_exit([&] { write_sector(disk, 0, 0, 1, data.data()); }),
+                  fake::kInterrupted);
+        EXPECT_EQ(fake::sector(disk, 0, 0, 1), data);  // reset, write, reset, read: all made
+        EXPECT_EQ(fake::int13_count(0x02), 1);
+        EXPECT_EQ(fake::write_sequence_depth(), 0);
+    }
 }
 
 }  // namespace

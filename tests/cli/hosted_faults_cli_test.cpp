@@ -125,7 +125,10 @@ TEST_F(HostedFaultsCliTest, AFileSizeLimitIsAFailedWrite) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Error writing 'C:\\HD.SAV'\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "Reason: File too large\n");
-    EXPECT_LT(std::filesystem::file_size(scratch_.at("c/HD.SAV")), 63u * 512);
+    // The cut copy was written under a name of its own and is gone: no save file that is not
+    // whole is left behind.
+    EXPECT_FALSE(std::filesystem::exists(scratch_.at("c/HD.SAV")));
+    EXPECT_FALSE(std::filesystem::exists(scratch_.at("c/ZELKNEW.$$$")));
 }
 
 // A full disk, a real one: a small tmpfs as drive A:. REPAIR then writes nothing to the disk.
@@ -137,16 +140,16 @@ TEST_F(HostedFaultsCliTest, AFullDiskStopsRepairBeforeItsQuestion) {
     options_.environment["ZELKARD_DRIVE_A"] = small;
     const Bytes floppy_before = record_files::read_bytes(floppy_);
     const cli::RunResult r = zelkard({"REPAIR", "A:"}, "A:\\FD.SAV\nY");
-    std::error_code missing;
-    const uintmax_t saved = std::filesystem::file_size(small + "/FD.SAV", missing);
+    const bool saved = std::filesystem::exists(small + "/FD.SAV");
+    const bool left = std::filesystem::exists(small + "/ZELKNEW.$$$");
     ::umount2(small.c_str(), MNT_DETACH);
-    EXPECT_FALSE(missing);
+    EXPECT_FALSE(saved);  // no save file that is not whole
+    EXPECT_FALSE(left);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Error writing 'A:\\FD.SAV'\nRepair aborted\n"), std::string::npos)
         << r.out;
     EXPECT_EQ(r.err, "Reason: No space left on device\n");
     EXPECT_EQ(r.out.find("Are you certain"), std::string::npos);
-    EXPECT_LT(saved, 9216u);
     EXPECT_EQ(record_files::read_bytes(floppy_), floppy_before);
 }
 

@@ -146,7 +146,9 @@ TEST_F(SaveUndoRepairCliTest, UndoWithAnUnusableFileSaysWhyAndLeavesTheDiskAlone
 
 TEST_F(SaveUndoRepairCliTest, UndoFromAReadOnlySaveFile) {
     Bytes saved(512, 0x42);
-    scratch_.write("c/LOCKED.SAV", saved);
+    Bytes file = saved;
+    file.resize(kHardDiskTrack, 0x43);  // a saved first track
+    scratch_.write("c/LOCKED.SAV", file);
     ASSERT_EQ(::chmod(scratch_.at("c/LOCKED.SAV").c_str(), 0444), 0);
     const RunResult r = run({"UNDO", "C:"}, "C:\\LOCKED.SAV\n");
     EXPECT_EQ(r.status, 0);

@@ -87,4 +87,14 @@ TEST_F(TerminalCliTest, TheUsagePagesWaitForOneKeyBetweenThem) {
     EXPECT_TRUE(r.line_mode_restored);
 }
 
+// The help screen waits for no key on a terminal: it ends at once with status 0.
+TEST_F(TerminalCliTest, TheHelpScreenEndsWithoutAKey) {
+    options_.arguments = {"--help"};
+    const cli::TerminalResult r = cli::run_in_terminal(cli::zelkard_path(), options_, {});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("\r\nFIND "), std::string::npos) << r.screen;
+    EXPECT_TRUE(r.line_mode_restored);
+}
+
 }  // namespace

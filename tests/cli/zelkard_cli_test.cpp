@@ -64,6 +64,29 @@ TEST_F(ZelkardCliTest, WithoutWordsItShowsTheUsagePages) {
     EXPECT_EQ(r.status, 1);
 }
 
+// zelkard /?, --help and -h: the help screen with the hosted PC's settings, status 0, nothing
+// on standard error; every setting a user gives the hosted PC is named there.
+TEST_F(ZelkardCliTest, HelpWordsShowTheHelpWithTheSettings) {
+    const char* const settings[] = {
+        "ZELKARD_FLOPPY0",    "ZELKARD_FLOPPY3",         "ZELKARD_FLOPPYn_DRIVE",
+        "ZELKARD_HARDDISK1",  "ZELKARD_HARDDISK4",       "ZELKARD_HARDDISKn_CHS",
+        "ZELKARD_DRIVE_L",    "ZELKARD_DRIVE_L_CLUSTER", "ZELKARD_DOS_VERSION",
+        "ZELKARD_BOOT_DRIVE",
+    };
+    for (const char* word : {"/?", "--help", "-h", "--HELP"}) {
+        SCOPED_TRACE(word);
+        const RunResult r = run({word}, "Y");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.substr(0, std::string(kBanner).size()), kBanner);
+        EXPECT_NE(r.out.find("\nREPAIR name.MBR "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Press <Enter>"), std::string::npos);
+        for (const char* setting : settings) {
+            EXPECT_NE(r.out.find(setting), std::string::npos) << "no " << setting;
+        }
+    }
+}
+
 TEST_F(ZelkardCliTest, UsagePagesTakeAnyKeyFromAPipe) {
     const RunResult r = run({"SAVE"}, "q");
     EXPECT_EQ(r.out, kBanner + kUsage);

@@ -80,7 +80,7 @@ TEST_F(DosCompareTest, UsagePagesAndCommandLineErrors) {
         {"SAVE", "\r\n", 1},
         {"FOO C:", "\r\n", 1},
         {"RESCUE", "\r\n", 1},
-        {"RESCUE FOO", "", 0},
+        {"RESCUE FOO", "\r\n", 1},
         {"RESCUE CREATE A: X", "\r\n", 1},
         {"SAVE C: EXTRA X", "\r\n", 1},
     };
@@ -91,6 +91,25 @@ TEST_F(DosCompareTest, UsagePagesAndCommandLineErrors) {
         EXPECT_EQ(run_both(m, c.words, c.input).status, c.status);
         expect_same_images(m);
     }
+}
+
+// ZELKARD.EXE /? shows the same help screen as the hosted zelkard, without the hosted PC's
+// settings, and waits for nothing; --help is no word of the DOS program (its usage pages).
+TEST_F(DosCompareTest, HelpScreen) {
+    Machine m;
+    m.set_hard_disk(base_image(), true);
+    const Outcome dos = m.run_dos("/?", "");
+    const Outcome hosted = m.run_hosted("/?", "");
+    EXPECT_EQ(dos.status, 0);
+    EXPECT_EQ(hosted.status, 0);
+    ASSERT_NE(dos.out.find("\nREPAIR name.MBR "), std::string::npos) << dos.out;
+    EXPECT_EQ(dos.out.find("ZELKARD_"), std::string::npos) << dos.out;
+    EXPECT_EQ(hosted.out.substr(0, dos.out.size()), dos.out);
+    EXPECT_EQ(hosted.out.compare(dos.out.size(), 9, "\nSettings"), 0) << hosted.out;
+    const Outcome unknown = m.run_dos("--help", "\r\n");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.out.find("Press <Enter>"), std::string::npos) << unknown.out;
+    expect_same_images(m);
 }
 
 TEST_F(DosCompareTest, SaveOfTheHardDisk) {
@@ -120,9 +139,15 @@ TEST_F(DosCompareTest, UndoPutsTheSavedSectorBack) {
     for (size_t i = 0; i < 446; ++i) {
         saved[i] = static_cast<uint8_t>(i * 7 + 1);
     }
+    // A save file holds the whole first track.
+    Bytes file = saved;
+    for (uint32_t s = 1; s < dosbox::kSectors; ++s) {
+        const Bytes more = base_sector(s);
+        file.insert(file.end(), more.begin(), more.end());
+    }
     Machine m;
     m.set_hard_disk(base_image(), true);
-    m.put_file("TRACK.SAV", saved);
+    m.put_file("TRACK.SAV", file);
     const Outcome dos = run_both(m, "UNDO C:", "D:\\TRACK.SAV\r\n");
     EXPECT_EQ(dos.status, 0);
     expect_same_images(m);
@@ -153,6 +178,54 @@ TEST_F(DosCompareTest, InstallWritesVeldorSysIntoTheFatPartition) {
     EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
     expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
     EXPECT_EQ(m.dos_c_file("VELDOR.SYS").size(), 2048u);
+}
+
+// A second INSTALL after the master boot record changed replaces C:\VELDOR.SYS through its
+// temporary copy (DOS's rename and delete, INT 21h 56h and 41h): the new record is in place
+// on both sides, and neither temporary name is left on C:.
+TEST_F(DosCompareTest, InstallReplacesAnOldVeldorSysWhole) {
+    Machine m;
+    m.set_hard_disk(base_image(), true);
+    EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
+    const Bytes first = m.dos_c_file("VELDOR.SYS");
+    Bytes changed = base_sector(0);
+    changed[16] ^= 0xFF;  // in the boot code: the partition table stays
+    for (uint32_t s = 1; s < dosbox::kSectors; ++s) {  // a save file holds the whole track
+        const Bytes more = base_sector(s);
+        changed.insert(changed.end(), more.begin(), more.end());
+    }
+    m.put_file("TRACK.SAV", changed);
+    EXPECT_EQ(run_both(m, "UNDO C:", "D:\\TRACK.SAV\r\n").status, 0);
+    EXPECT_EQ(run_both(m, "INSTALL", "").status, 0);
+    expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
+    EXPECT_EQ(m.dos_c_file("VELDOR.SYS").size(), 2048u);
+    EXPECT_FALSE(m.dos_c_file("VELDOR.SYS") == first) << "the old record is still there";
+    for (const char* temporary : {"ZELKNEW.$$$", "ZELKOLD.$$$"}) {
+        EXPECT_TRUE(m.dos_c_file(temporary).empty()) << temporary;
+        EXPECT_TRUE(m.hosted_c_file(temporary).empty()) << temporary;
+    }
+}
+
+TEST_F(DosCompareTest, InstallSaysWhenThePartitionTableWasWrittenForAnotherGeometry) {
+    // The entry's last sector, 32255, written as a tool of 255 heads writes it (2/1/63); its
+    // first, 63, is 0/1/1 in both geometries, so the boot sector is still found there.
+    Bytes mbr = base_sector(0);
+    mbr[446 + 5] = 1;
+    mbr[446 + 6] = 63;
+    mbr[446 + 7] = 2;
+    Machine m;
+    m.set_hard_disk(changed_image({{0, mbr}}), true);
+    const Outcome dos = run_both(m, "INSTALL", "");
+    EXPECT_EQ(dos.status, 0);
+    EXPECT_NE(dos.out.find("\nRead MBR @ Drive: 80\n"
+                           "Drive 80: the partition table was written for 255 heads and 63 "
+                           "sectors per track, but the BIOS gives the disk 16 heads and 63 "
+                           "sectors per track, so the boot sectors the table names may be "
+                           "missed or read from the wrong place. The run goes on.\n"
+                           "Read BS  @ Drive: 80  Hd: 1  Cyl: 0  Sec: 1\n"),
+              std::string::npos)
+        << dos.out;
+    expect_same_boot_areas_and_c_file(m, "VELDOR.SYS");
 }
 
 TEST_F(DosCompareTest, RescueCreateThenRestoreOnADiskWithoutReadablePartition) {
@@ -204,25 +277,33 @@ TEST_F(DosCompareTest, RepairWithARepairFile) {
     mbr[1] = 0xFE;
     Bytes broken = records::plain_record(mbr);
     broken[100] ^= 1;
+    // The disk's own master boot record is valid and differs from the file's: the
+    // replacement is asked for.
     struct Case {
         const char* words;
         Bytes file;
+        const char* answer;
         bool written;
     };
     const Case cases[] = {
-        {"REPAIR D:\\FIX.MBR", records::plain_record(mbr), true},
-        {"REPAIR D:\\FIX.MBR", broken, false},
-        {"REPAIR D:\\MISSING.MBR", records::plain_record(mbr), false},
-        {"REPAIR D:\\FIX.MBR", Bytes(2049, 'M'), false},
+        {"REPAIR D:\\FIX.MBR", records::plain_record(mbr), "Y", true},
+        {"REPAIR D:\\FIX.MBR", records::plain_record(mbr), "n", false},
+        {"REPAIR D:\\FIX.MBR", broken, "Y", false},
+        {"REPAIR D:\\MISSING.MBR", records::plain_record(mbr), "Y", false},
+        {"REPAIR D:\\FIX.MBR", Bytes(2049, 'M'), "Y", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.words);
+        SCOPED_TRACE(std::string(c.words) + " " + c.answer);
         Machine m;
         m.set_hard_disk(base_image(), true);
         m.put_file("FIX.MBR", c.file);
-        run_both(m, c.words, "");
+        const Outcome dos = run_both(m, c.words, c.answer);
         expect_same_images(m);
         EXPECT_EQ(first_sector(m) == mbr, c.written);
+        const bool asked = c.file.size() == 521 && c.file != broken &&
+                           std::string(c.words).find("MISSING") == std::string::npos;
+        EXPECT_EQ(dos.out.find("Do you want to replace it? ") != std::string::npos, asked);
+        EXPECT_EQ(dos.status, c.written ? 0 : 1);
     }
 }
 

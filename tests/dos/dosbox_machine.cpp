@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 using image_tools::quoted;
 
 // The suite's own files on D: of the DOS side.
-const std::set<std::string> kOwnFiles = {"ZELKARD.EXE", "IN.TXT", "OUT.TXT", "EL.TXT", "RUN.BAT"};
+const std::set<std::string> kOwnFiles = {"ZELKARD.EXE", "KEYS.EXE", "IN.TXT",
+                                         "OUT.TXT",     "EL.TXT",   "RUN.BAT"};
 constexpr int kHighestStatus = 9;
 
 std::string mtools_image(const std::string& image) {
@@ -96,6 +97,16 @@ Outcome Machine::run_dos(const std::string& words, const std::string& input) {
 
 Outcome Machine::run_dos_program(const std::string& program, const std::string& words,
                                  const std::string& input) {
+    return run_in_dosbox(program, words, input, nullptr);
+}
+
+Outcome Machine::run_dos_typed(const std::string& words, const std::string& keys) {
+    fs::copy_file(DOS_KEYS, scratch_.at("dos-d/KEYS.EXE"), fs::copy_options::overwrite_existing);
+    return run_in_dosbox(DOS_PROGRAM, words, "", &keys);
+}
+
+Outcome Machine::run_in_dosbox(const std::string& program, const std::string& words,
+                               const std::string& input, const std::string* typed_keys) {
     const std::string d = scratch_.at("dos-d");
     // A program named by a DOS path ("A:\\...") is run where it is; one named by a host path
     // is copied to D: first.
@@ -106,7 +117,12 @@ Outcome Machine::run_dos_program(const std::string& program, const std::string& 
     }
     // DOSBox's shell opens a redirection's file before it tests the condition, so every
     // line appends to EL.TXT and only those whose condition holds write a line.
-    std::string batch = "@echo off\r\n" + name + " " + words + " < IN.TXT > OUT.TXT\r\n";
+    std::string batch = "@echo off\r\n";
+    if (typed_keys != nullptr) {
+        batch += "KEYS.EXE " + *typed_keys + "\r\n" + name + " " + words + " > OUT.TXT\r\n";
+    } else {
+        batch += name + " " + words + " < IN.TXT > OUT.TXT\r\n";
+    }
     for (int n = 1; n <= kHighestStatus; ++n) {
         batch +=
             "if errorlevel " + std::to_string(n) + " echo " + std::to_string(n) + ">> EL.TXT\r\n";

@@ -53,6 +53,10 @@ public:
     // path such as "A:\\ZELKARD.EXE".
     Outcome run_dos_program(const std::string& program, const std::string& words,
                             const std::string& input);
+    // Runs ZELKARD.EXE in DOSBox with its input typed at the keyboard instead of redirected:
+    // KEYS.EXE puts `keys` into the BIOS keyboard buffer first ('~' is Enter, a CR alone;
+    // at most 15 keys), then the program runs with standard input left to the console.
+    Outcome run_dos_typed(const std::string& words, const std::string& keys);
     // Runs the hosted zelkard with the same words and input.
     Outcome run_hosted(const std::string& words, const std::string& input);
 
@@ -73,6 +77,8 @@ public:
 
 private:
     Bytes c_file_of(const std::string& image, const std::string& name) const;
+    Outcome run_in_dosbox(const std::string& program, const std::string& words,
+                          const std::string& input, const std::string* typed_keys);
 
     cli::ScratchFolder scratch_;
     bool hard_disk_ = false;

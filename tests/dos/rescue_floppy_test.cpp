@@ -27,9 +27,10 @@ TEST(DosRescueFloppyTest, HoldsTheProgramAndItsNotesAndRunsFromA) {
 
     dosbox::Machine m;
     m.set_floppy(image);
-    const dosbox::Outcome dos = m.run_dos_program("A:\\ZELKARD.EXE", "RESCUE FOO", "");
-    EXPECT_EQ(dos.status, 0);
+    const dosbox::Outcome dos = m.run_dos_program("A:\\ZELKARD.EXE", "RESCUE FOO", "\r\n");
+    EXPECT_EQ(dos.status, 1);  // the usage pages
     EXPECT_EQ(dos.out.rfind("ZELKARD Maintenance Utility   Version 2.53\n", 0), 0u);
+    EXPECT_NE(dos.out.find("ZELKARD RESCUE <CREATE [destination]> <RESTORE>"), std::string::npos);
 }
 
 }  // namespace

@@ -88,6 +88,32 @@ TEST_F(FatDrivesCliTest, InstallThenFindMeetOnTheDiskWithNoFolderGiven) {
     EXPECT_EQ(fsck_status(dir_, image, true), 0);
 }
 
+// With no geometry given, the hosted BIOS takes sfdisk's 255 heads from the table; once the
+// table is wiped it has only its default. FIND says that the record names places of another
+// geometry, brings the table back, and fails on the boot sector it cannot reach; with the
+// table back, the next run has the table's geometry again and finishes.
+TEST_F(FatDrivesCliTest, FindAfterAWipeSaysTheRecordWasMadeUnderAnotherGeometry) {
+    const std::string image = fat_images::hard_disk(dir_, "hd.img", kActiveFat16, "-F 16 -s 4");
+    const Bytes mbr = record_files::sector_of(image, 0);
+    cli::RunResult r = run({{"ZELKARD_HARDDISK1", image}}, {"INSTALL"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string installed = dir_.at("installed.img");
+    must("cp --sparse=always " + quoted(image) + " " + quoted(installed));
+    record_files::put_sector(image, 0, Bytes(512, 0));
+    r = run({{"ZELKARD_HARDDISK1", image}}, {"FIND"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Found: MBR\nDrive 80: the partition table was written for 255 "
+                                 "heads and 63 sectors per track, but the BIOS gives the disk 16 "
+                                 "heads and 63 sectors per track,"));
+    // The table is back, and nothing else was written.
+    must("cmp " + quoted(image) + " " + quoted(installed));
+    r = run({{"ZELKARD_HARDDISK1", image}}, {"FIND"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, Not(HasSubstr("partition table was written for")));
+    EXPECT_EQ(record_files::sector_of(image, 0), mbr);
+    EXPECT_EQ(fsck_status(dir_, image, true), 0);
+}
+
 TEST_F(FatDrivesCliTest, SaveOfADisketteGoesToTheDisketteByANameWithoutADrive) {
     const std::string image = fat_images::diskette(dir_, "fd.img");
     must("seq 1 500 > " + quoted(dir_.at("n")) + " && mcopy -i " + quoted(image) + " " +
@@ -114,7 +140,9 @@ TEST_F(FatDrivesCliTest, UndoTakesAReadOnlyFileToo) {
         const std::string image = fat_images::diskette(dir, "fd.img");
         Bytes changed = record_files::sector_of(image, 0);
         std::copy_n("CHANGED!", 8, changed.begin() + 3);
-        dir.write("boot.sav", changed);
+        Bytes track = changed;
+        track.resize(18 * 512, 0xF6);  // the saved first track of a 1.44M diskette
+        dir.write("boot.sav", track);
         must("mcopy -i " + quoted(image) + " " + quoted(dir.at("boot.sav")) + " ::/BOOT.SAV" +
              (read_only ? " && mattrib -i " + quoted(image) + " +r ::/BOOT.SAV" : ""));
 

@@ -220,6 +220,50 @@ TEST_F(HostedFatTest, AReadOnlyFileMadeByMattribIsRefusedForWriting) {
     EXPECT_EQ(fsck_status(dir_, image, false), 0);
 }
 
+// Rename and delete through mren and mdel: a file keeps its clusters and attributes under
+// its new name, refusals change nothing, and fsck.fat finds the file system sound.
+TEST_F(HostedFatTest, RenameAndDeleteAreTheFileSystemsOwn) {
+    const std::string image = fat_images::diskette(dir_, "fd.img");
+    const std::string q = image_tools::quoted(image);
+    must("printf 'record' > " + image_tools::quoted(dir_.at("src")) + " && mmd -i " + q +
+         " ::/SUB && mcopy -i " + q + " " + image_tools::quoted(dir_.at("src")) +
+         " ::/SUB/OLD.SYS && mattrib -i " + q + " +h +s +r ::/SUB/OLD.SYS && mcopy -i " + q + " " +
+         image_tools::quoted(dir_.at("src")) + " ::/OTHER.DAT");
+    ASSERT_EQ(configure({{"ZELKARD_FLOPPY0", image}}), "");
+
+    EXPECT_EQ(pc::dos_rename("A:\\SUB\\OLD.SYS", "a:\\sub\\new.sys"), 0);
+    EXPECT_EQ(read_file("A:\\SUB\\NEW.SYS"), "record");
+    EXPECT_EQ(read_file("A:\\SUB\\OLD.SYS"), "error " + std::to_string(ENOENT));
+    EXPECT_EQ(must("mattrib -X -i " + q + " ::/SUB/NEW.SYS"), "ASHR\n");
+
+    struct Case {
+        const char* from;
+        const char* to;
+        int error;
+    };
+    for (const Case& c :
+         {Case{"A:\\SUB\\GONE.SYS", "A:\\SUB\\X.SYS", ENOENT},
+          Case{"A:\\SUB\\NEW.SYS", "A:\\OTHER.DAT", EXDEV},
+          Case{"A:\\OTHER.DAT", "A:\\SUB", EEXIST}, Case{"A:\\SUB", "A:\\DIR", EACCES}}) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(pc::dos_rename(c.from, c.to), -1);
+        EXPECT_EQ(pc::last_error(), c.error);
+        EXPECT_EQ(read_file("A:\\SUB\\NEW.SYS"), "record");
+        EXPECT_EQ(read_file("A:\\OTHER.DAT"), "record");
+    }
+
+    EXPECT_EQ(pc::dos_delete("A:\\SUB\\NEW.SYS"), -1);  // read-only
+    EXPECT_EQ(pc::last_error(), EACCES);
+    EXPECT_EQ(read_file("A:\\SUB\\NEW.SYS"), "record");
+    EXPECT_EQ(pc::dos_delete("A:\\SUB"), -1);
+    EXPECT_EQ(pc::last_error(), EACCES);
+    EXPECT_EQ(pc::dos_delete("A:\\OTHER.DAT"), 0);
+    EXPECT_EQ(read_file("A:\\OTHER.DAT"), "error " + std::to_string(ENOENT));
+    EXPECT_EQ(pc::dos_delete("A:\\OTHER.DAT"), -1);
+    EXPECT_EQ(pc::last_error(), ENOENT);
+    EXPECT_EQ(fsck_status(dir_, image, false), 0);
+}
+
 TEST_F(HostedFatTest, ADriveWithoutAFileSystemDosReadsIsNotReady) {
     struct Case {
         const char* what;

@@ -200,6 +200,41 @@ TEST_F(RecordsInteropTest, FindRestoresFromTheRescueRecordInTheFileSystem) {
     expect_boot_records_back();
 }
 
+// The table changed after INSTALL (sfdisk gave the partition another type): the disk's
+// master boot record is valid and differs from the saved one, so FIND asks before it puts the
+// old one back.
+TEST_F(RecordsInteropTest, FindAsksBeforeReplacingANewerPartitionTable) {
+    ASSERT_EQ(run({"INSTALL"}).status, 0);
+    ASSERT_EQ(
+        sh("mcopy -i " + mtools_image() + " " + shell_quoted(c_ + "/VELDOR.SYS") + " ::VELDOR.SYS"),
+        0);
+    ASSERT_EQ(sh("sfdisk -q --part-type " + shell_quoted(image_) + " 1 e"), 0);
+    const Bytes newer = record_files::sector_of(image_, 0);
+    ASSERT_NE(newer, mbr_);
+    struct Case {
+        const char* answer;
+        int status;
+        const char* end;
+    };
+    for (const Case& c : {Case{"N", 1, "Do you want to replace it? No\nNothing was written.\n"},
+                          Case{"Y", 0,
+                               "Do you want to replace it? Yes\nWriting MBR drive 80\n"
+                               "Writing BS  drive 80, Hd: 32  Cyl: 0  Sect: 33\n"}}) {
+        SCOPED_TRACE(c.answer);
+        cli::RunResult r = run({"FIND"}, c.answer);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find("Partition table on the disk:\n"
+                             "  1  Boot: 80h  Type: 0eh  Start:       2048"),
+                  std::string::npos)
+            << r.out;
+        const std::string end = c.end;
+        ASSERT_GE(r.out.size(), end.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+        EXPECT_EQ(record_files::sector_of(image_, 0), c.status == 0 ? mbr_ : newer);
+    }
+    expect_boot_records_back();
+}
+
 TEST_F(RecordsInteropTest, FindWritesAPlainRecordAsTheMasterBootRecord) {
     std::string saved = scratch_.write("SAVED.MBR", record_files::plain_record(mbr_));
     ASSERT_EQ(sh("mcopy -i " + mtools_image() + " " + shell_quoted(saved) + " ::SAVED.MBR"), 0);

@@ -338,6 +338,81 @@ TEST_F(PcContract, AttributesAreSetAndReadBack) {
     EXPECT_EQ(pc::last_error(), ENOENT);
 }
 
+TEST_F(PcContract, ARenameMovesAFileWithinItsFolderWithItsAttributes) {
+    start_machine();
+    pc_contract::add_directory("C:\\SUB");
+    pc_contract::put_file("C:\\SUB\\OLD.DAT", "contents", pc::kAttrHidden | pc::kAttrSystem);
+    EXPECT_EQ(pc::dos_rename("C:\\SUB\\OLD.DAT", "c:\\sub\\new.dat"), 0);
+    EXPECT_EQ(pc_contract::file_text("C:\\SUB\\OLD.DAT"), "missing");
+    EXPECT_EQ(read_all("C:\\SUB\\NEW.DAT"), "contents");
+    EXPECT_EQ(pc::dos_get_attributes("C:\\SUB\\NEW.DAT"), pc::kAttrHidden | pc::kAttrSystem);
+    // A read-only file is moved as well.
+    pc_contract::put_file("C:\\KEPT.DAT", "kept", pc::kAttrReadOnly);
+    EXPECT_EQ(pc::dos_rename("C:\\KEPT.DAT", "C:\\MOVED.DAT"), 0);
+    EXPECT_EQ(read_all("C:\\MOVED.DAT"), "kept");
+    EXPECT_EQ(pc::dos_get_attributes("C:\\MOVED.DAT") & pc::kAttrReadOnly, pc::kAttrReadOnly);
+}
+
+TEST_F(PcContract, ARenameThatCannotBeMadeChangesNothing) {
+    start_machine();
+    pc_contract::add_directory("C:\\SUB");
+    pc_contract::put_file("C:\\A.DAT", "a", 0);
+    pc_contract::put_file("C:\\B.DAT", "b", 0);
+    struct Case {
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c : {Case{"C:\\MISSING.DAT", "C:\\NEW.DAT"},  // nothing to move
+                          Case{"C:\\A.DAT", "C:\\B.DAT"},          // the new name exists
+                          Case{"C:\\A.DAT", "C:\\SUB"},            // a folder of that name
+                          Case{"C:\\A.DAT", "C:\\SUB\\A.DAT"},     // another folder
+                          Case{"C:\\SUB", "C:\\OTHER"}}) {         // a folder is no file
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(pc::dos_rename(c.from, c.to), -1);
+        EXPECT_EQ(pc_contract::file_text("C:\\A.DAT"), "a");
+        EXPECT_EQ(pc_contract::file_text("C:\\B.DAT"), "b");
+        EXPECT_EQ(pc_contract::file_text("C:\\NEW.DAT"), "missing");
+        EXPECT_EQ(pc_contract::file_text("C:\\SUB\\A.DAT"), "missing");
+    }
+}
+
+TEST_F(PcContract, DeleteRemovesAFileButNeverAReadOnlyOneOrAFolder) {
+    start_machine();
+    pc_contract::add_directory("C:\\SUB");
+    pc_contract::put_file("C:\\GONE.DAT", "x", pc::kAttrHidden);
+    pc_contract::put_file("C:\\LOCKED.DAT", "kept", pc::kAttrReadOnly);
+    EXPECT_EQ(pc::dos_delete("c:\\gone.dat"), 0);
+    EXPECT_EQ(pc_contract::file_text("C:\\GONE.DAT"), "missing");
+    EXPECT_EQ(pc::dos_delete("C:\\GONE.DAT"), -1);
+    EXPECT_EQ(pc::last_error(), ENOENT);
+    EXPECT_EQ(pc::dos_delete("C:\\LOCKED.DAT"), -1);
+    EXPECT_EQ(pc::last_error(), EACCES);
+    EXPECT_EQ(pc_contract::file_text("C:\\LOCKED.DAT"), "kept");
+    EXPECT_EQ(pc::dos_delete("C:\\SUB"), -1);
+    EXPECT_EQ(pc::last_error(), EACCES);
+    pc_contract::put_file("C:\\SUB\\IN.DAT", "in", 0);
+    EXPECT_EQ(pc_contract::file_text("C:\\SUB\\IN.DAT"), "in");  // the folder is still there
+}
+
+// Write sequences nest, and closing them ends nothing when nothing asked the program to stop.
+TEST_F(PcContract, WriteSequencesNestAndEndNothingByThemselves) {
+    start_machine();
+    std::string output;
+    const int status = pc_contract::run_to_exit(
+        [] {
+            pc::begin_write_sequence();
+            pc::begin_write_sequence();
+            pc::end_write_sequence();
+            pc::console_write("inner\n", 6);
+            pc::end_write_sequence();
+            pc::console_write("outer\n", 6);
+            pc::exit_program(7);
+        },
+        output);
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(output, "inner\nouter\n");
+}
+
 TEST_F(PcContract, NamesWithoutADriveAreOnTheCurrentDrive) {
     start_machine();
     pc_contract::add_directory("C:\\SUB");
@@ -394,6 +469,41 @@ TEST_F(PcContract, WordsAndKeysComeFromOneInput) {
     EXPECT_EQ(pc::console_read_word(word, sizeof word), 4);
     EXPECT_EQ(pc::console_read_word(word, sizeof word), -1);
     EXPECT_EQ(pc::console_read_key(), -1);
+}
+
+// Enter on a DOS keyboard is a CR alone: it ends a word at once. A file or pipe may have an
+// LF behind the CR; that LF is dropped by the next read, whether of a word or of a key, and
+// only that one LF.
+TEST_F(PcContract, ACrEndsAWordAndAnLfBehindItIsDropped) {
+    struct Case {
+        const char* input;
+        int key;             // the key read after the first word
+        const char* second;  // the word read after that
+    };
+    const Case cases[] = {
+        {"NAME\rYNEXT\r", 'Y', "NEXT"},     {"NAME\r\nYNEXT\r\n", 'Y', "NEXT"},
+        {"NAME\r\n\nYNEXT", '\n', "YNEXT"}, {"NAME\nYNEXT", 'Y', "NEXT"},
+        {"NAME\r\r\nYNEXT", '\r', "YNEXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        start_machine();
+        pc_contract::set_input(c.input);
+        char word[16];
+        EXPECT_EQ(pc::console_read_word(word, sizeof word), 4);
+        EXPECT_STREQ(word, "NAME");
+        EXPECT_EQ(pc::console_read_key(), c.key);
+        pc::console_read_word(word, sizeof word);
+        EXPECT_STREQ(word, c.second);
+    }
+    // Two words on two lines, each ended by CR LF: the LF is a blank before the next word.
+    start_machine();
+    pc_contract::set_input("ONE\r\nTWO\r\nY");
+    char word[16];
+    pc::console_read_word(word, sizeof word);
+    pc::console_read_word(word, sizeof word);
+    EXPECT_STREQ(word, "TWO");
+    EXPECT_EQ(pc::console_read_key(), 'Y');
 }
 
 TEST_F(PcContract, MemoryIsObtainedWritableAndReleased) {

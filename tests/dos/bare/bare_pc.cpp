@@ -70,6 +70,15 @@ uint8_t dos_current_drive() {
     return 0;
 }
 void dos_select_drive(uint8_t) {}
+int dos_rename(const char*, const char*) {
+    return -1;
+}
+int dos_delete(const char*) {
+    return -1;
+}
+// Without DOS nothing can ask the probe to stop.
+void begin_write_sequence() {}
+void end_write_sequence() {}
 uint16_t dos_sectors_per_cluster(uint8_t) {
     return 0xFFFF;
 }

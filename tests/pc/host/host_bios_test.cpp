@@ -242,6 +242,72 @@ TEST_F(HostBiosTest, TheUsualTranslation) {
     }
 }
 
+// A master boot record with one entry from `start` of `size` sectors whose CHS fields were
+// written for `heads` and `sectors` (cylinders below 1024).
+std::vector<uint8_t> table_for(uint32_t start, uint32_t size, uint32_t heads, uint32_t sectors) {
+    std::vector<uint8_t> mbr(512, 0);
+    uint8_t* e = &mbr[446];
+    const auto put = [heads, sectors](uint8_t* field, uint32_t lba) {
+        const uint32_t c = lba / (heads * sectors);
+        field[0] = static_cast<uint8_t>(lba / sectors % heads);
+        field[1] = static_cast<uint8_t>((lba % sectors + 1) | (c >> 2 & 0xC0));
+        field[2] = static_cast<uint8_t>(c);
+    };
+    e[4] = 0x06;
+    put(e + 1, start);
+    put(e + 5, start + size - 1);
+    for (int k = 0; k < 4; ++k) {
+        e[8 + k] = static_cast<uint8_t>(start >> (8 * k));
+        e[12 + k] = static_cast<uint8_t>(size >> (8 * k));
+    }
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    return mbr;
+}
+
+TEST_F(HostBiosTest, ADiskWithoutASettingTakesTheGeometryOfItsTable) {
+    struct Case {
+        const char* what;
+        uint64_t disk_sectors;
+        std::vector<uint8_t> mbr;
+        std::string chs;  // a setting, or none
+        uint32_t cylinders;
+        uint32_t heads;
+        uint32_t sectors;
+    };
+    std::vector<uint8_t> disagreeing = table_for(2048, 60000, 255, 63);
+    disagreeing[446 + 6] = 40;  // the last sector's field moved off its place
+    const Case cases[] = {
+        {"sfdisk's 255 heads", 8 * 255 * 63, table_for(2048, 120000, 255, 63), "", 8, 255, 63},
+        {"16 heads", 8 * 255 * 63, table_for(2048, 120000, 16, 63), "", 127, 16, 63},
+        {"64 heads of 32 sectors", 20480, table_for(32, 20000, 64, 32), "", 10, 64, 32},
+        {"past 1024 cylinders", 2000 * 255 * 63, table_for(2048, 30000000, 255, 63), "", 1024, 255,
+         63},
+        {"entries that agree on none", 8 * 255 * 63, disagreeing, "", 127, 16, 63},
+        {"a table for more than the disk", 8000, table_for(63, 7000, 255, 63), "", 7, 16, 63},
+        {"the setting comes first", 8 * 255 * 63, table_for(2048, 120000, 255, 63), "100/16/63",
+         100, 16, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string image = scratch_.image("t.img", c.disk_sectors * 512);
+        {
+            std::fstream io(image, std::ios::binary | std::ios::in | std::ios::out);
+            io.write(reinterpret_cast<const char*>(c.mbr.data()), 512);
+        }
+        std::map<std::string, std::string> settings = {{"ZELKARD_HARDDISK1", image}};
+        if (!c.chs.empty()) {
+            settings["ZELKARD_HARDDISK1_CHS"] = c.chs;
+        }
+        configure(settings);
+        const pc::Int13Regs p = call(0x08, 0x80);
+        EXPECT_EQ((p.ch | (p.cl & 0xC0u) << 2) + 1u, c.cylinders);
+        EXPECT_EQ(p.dh + 1u, c.heads);
+        EXPECT_EQ(p.cl & 0x3Fu, c.sectors);
+        pc::host::close_machine();
+    }
+}
+
 TEST_F(HostBiosTest, FloppyDrivesAndTheirDisks) {
     configure({{"ZELKARD_FLOPPY0", scratch_.image("a.img", 737280)},
                {"ZELKARD_FLOPPY0_DRIVE", "1.44M"},

@@ -167,29 +167,56 @@ TEST_F(CFileManagementSimTest, ALinkInTheTreeIsRemovedAsALinkOrLeftAloneButNever
         const char* target;
         bool directory;
         bool reported;     // shows as a reparse point
-        bool final_paths;  // the system tells final paths
+        bool final_paths;  // the system tells final paths (and deletes through handles)
+        bool as_links;     // the system opens a link itself (Windows) rather than its target
         bool cleared;      // ClearDirectory's answer
-        int code;          // recorded when not cleared
         std::vector<std::string> left;
     };
     const Case cases[] = {
-        {"junction to an empty folder",
+        {"junction to an empty folder, opened as itself",
          "C:\\VELDOR\\OUT",
          "D:\\EMPTY",
          true,
          true,
          true,
          true,
-         0,
+         true,
          {}},
-        {"junction to a folder that holds something",
+        {"junction to a folder that holds something, opened as itself",
+         "C:\\VELDOR\\OUT",
+         "D:\\SAVES",
+         true,
+         true,
+         true,
+         true,
+         true,
+         {}},
+        {"a link to a file, opened as itself",
+         "C:\\VELDOR\\SAVE.LNK",
+         "D:\\SAVES\\GAME.SAV",
+         false,
+         true,
+         true,
+         true,
+         true,
+         {}},
+        {"junction to an empty folder that the system follows",
+         "C:\\VELDOR\\OUT",
+         "D:\\EMPTY",
+         true,
+         true,
+         true,
+         false,
+         false,
+         {"OUT\\"}},
+        {"junction to a folder that holds something, followed",
          "C:\\VELDOR\\OUT",
          "D:\\SAVES",
          true,
          true,
          true,
          false,
-         123,
+         false,
          {"OUT\\"}},
         {"the same where final paths cannot be told",
          "C:\\VELDOR\\OUT",
@@ -198,7 +225,7 @@ TEST_F(CFileManagementSimTest, ALinkInTheTreeIsRemovedAsALinkOrLeftAloneButNever
          true,
          false,
          false,
-         123,
+         false,
          {"OUT\\"}},
         {"a link that looks like a plain folder",
          "C:\\VELDOR\\SUB\\OUT",
@@ -207,7 +234,7 @@ TEST_F(CFileManagementSimTest, ALinkInTheTreeIsRemovedAsALinkOrLeftAloneButNever
          false,
          true,
          false,
-         123,
+         false,
          {"SUB\\", "SUB\\OUT\\"}},
         {"a link that looks like a plain file",
          "C:\\VELDOR\\SAVE.LNK",
@@ -216,13 +243,14 @@ TEST_F(CFileManagementSimTest, ALinkInTheTreeIsRemovedAsALinkOrLeftAloneButNever
          false,
          true,
          false,
-         113,
+         false,
          {"SAVE.LNK"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         win32sim::reset();
         win32sim::set_export_available("GetFinalPathNameByHandleA", c.final_paths);
+        win32sim::set_links_open_as_links(c.as_links);
         win32sim::make_directory("D:\\EMPTY");
         win32sim::make_file("D:\\SAVES\\GAME.SAV", "mine", FILE_ATTRIBUTE_READONLY);
         win32sim::make_file("D:\\SAVES\\DEEP\\MORE.SAV", "mine");
@@ -233,12 +261,12 @@ TEST_F(CFileManagementSimTest, ALinkInTheTreeIsRemovedAsALinkOrLeftAloneButNever
         CFileManagementPrompt prompt;
         EXPECT_EQ(prompt.ClearDirectory(CStringEx("C:\\VELDOR")), c.cleared ? TRUE : FALSE);
         if (!c.cleared) {
-            ExpectRecord(prompt, c.code, c.link);
+            // Left alone, without asking: the rest of the tree still goes.
+            ExpectRecord(prompt, 123, c.link);
         }
         EXPECT_TRUE(win32sim::message_boxes().empty());
-        std::vector<std::string> left = win32sim::directory_tree("C:\\VELDOR");
-        left.erase(std::remove(left.begin(), left.end(), "Y.DLL"), left.end());  // not reached
-        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(win32sim::directory_tree("C:\\VELDOR"), c.left);
+        EXPECT_TRUE(win32sim::directory_exists("D:\\EMPTY"));
         EXPECT_EQ(win32sim::directory_tree("D:\\SAVES"),
                   (std::vector<std::string>{"GAME.SAV", "DEEP\\", "DEEP\\MORE.SAV"}));
         EXPECT_EQ(win32sim::file_attributes("D:\\SAVES\\GAME.SAV"),
@@ -288,18 +316,34 @@ TEST_F(CFileManagementSimTest, ABoxThatCannotBeShownCountsAsCancel) {
 }
 
 TEST_F(CFileManagementSimTest, RemoveFileReportsARefusedDeletion) {
-    win32sim::make_file("C:\\VELDOR.SYS", "x", FILE_ATTRIBUTE_READONLY);
-    win32sim::Fault fault;
-    fault.operation = "DeleteFileA";
-    fault.target = "C:\\VELDOR.SYS";
-    fault.error = ERROR_ACCESS_DENIED;
-    win32sim::add_fault(fault);
-    CFileManagement files;
-    EXPECT_FALSE(files.RemoveFile(CString("C:\\VELDOR.SYS")));
-    ExpectRecord(files, 113, "C:\\VELDOR.SYS");
-    EXPECT_EQ(win32sim::file_attributes("C:\\VELDOR.SYS") & FILE_ATTRIBUTE_READONLY, 0u);
-    EXPECT_TRUE(files.RemoveFile(CString("C:\\VELDOR.SYS")));
-    EXPECT_FALSE(win32sim::file_exists("C:\\VELDOR.SYS"));
+    struct Case {
+        const char* what;
+        bool by_handle;         // the system deletes through handles
+        const char* operation;  // the call that refuses
+        int skip;               // calls of it that pass first (the attribute change by handle)
+    };
+    const Case cases[] = {
+        {"through the handle", true, "NtSetInformationFile", 1},
+        {"by path, on a system without links", false, "DeleteFileA", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win32sim::reset();
+        win32sim::set_export_available("NtSetInformationFile", c.by_handle);
+        win32sim::make_file("C:\\VELDOR.SYS", "x", FILE_ATTRIBUTE_READONLY);
+        win32sim::Fault fault;
+        fault.operation = c.operation;
+        fault.target = "C:\\VELDOR.SYS";
+        fault.skip = c.skip;
+        fault.error = ERROR_ACCESS_DENIED;
+        win32sim::add_fault(fault);
+        CFileManagement files;
+        EXPECT_FALSE(files.RemoveFile(CString("C:\\VELDOR.SYS")));
+        ExpectRecord(files, 113, "C:\\VELDOR.SYS");
+        EXPECT_EQ(win32sim::file_attributes("C:\\VELDOR.SYS") & FILE_ATTRIBUTE_READONLY, 0u);
+        EXPECT_TRUE(files.RemoveFile(CString("C:\\VELDOR.SYS")));
+        EXPECT_FALSE(win32sim::file_exists("C:\\VELDOR.SYS"));
+    }
 }
 
 }  // namespace

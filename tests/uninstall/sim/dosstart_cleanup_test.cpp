@@ -1,4 +1,5 @@
 // The DOSSTART.BAT stage: which lines go, and when the file is written at all.
+#include "uninstall/UninstallLog.h"
 #include "uninstall_test_support.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST_F(DosStartCleanupTest, RemovesTheVirusStopperAndTheScreenClearingCommand) {
         {"CLS only inside a longer line stays",
          "CALL CLSETUP.BAT\r\nECHO CLS\r\nCLS.EXE\r\nCLSX\r\nECHO CLOSE\r\n",
          "CALL CLSETUP.BAT\r\nECHO CLS\r\nCLS.EXE\r\nCLSX\r\nECHO CLOSE\r\n"},
-        {"the last line without a line end gets one", "CLS\r\nMSCDEX", "MSCDEX\r\n"},
+        {"the last line keeps having no line end", "CLS\r\nMSCDEX", "MSCDEX"},
         {"a CLS on the last line", "MSCDEX\r\nCALL CLSETUP.BAT\r\nCLS",
          "MSCDEX\r\nCALL CLSETUP.BAT\r\n"},
         {"everything goes: an empty file", "MURVEX.EXE\r\nCLS\r\n", ""},
@@ -99,6 +100,138 @@ TEST_F(DosStartCleanupTest, TheFileIsFoundInTheWindowsDirectory) {
     EXPECT_TRUE(app().CleanDosStartBatch());
     EXPECT_EQ(win32sim::file_contents("D:\\WIN95\\DOSSTART.BAT"), "REM\r\n");
     EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), "MURVEX.EXE\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Every byte that is not a product line stays: line ends of every kind, what follows a
+// Ctrl-Z, other programs' lines; and the file keeps its attributes.
+TEST_F(DosStartCleanupTest, KeepsEveryByteButTheProductLines) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {"CR only", "ECHO OFF\rC:\\VELDOR\\MURVEX.EXE /Q\rCLS\rMSCDEX /D:CD001\r",
+         "ECHO OFF\rMSCDEX /D:CD001\r", FILE_ATTRIBUTE_ARCHIVE},
+        {"LF only", "ECHO OFF\nMURVEX.EXE\nCLS\nMSCDEX\n", "ECHO OFF\nMSCDEX\n",
+         FILE_ATTRIBUTE_ARCHIVE},
+        {"CR LF", "ECHO OFF\r\nMURVEX.EXE\r\nMSCDEX\r\n", "ECHO OFF\r\nMSCDEX\r\n",
+         FILE_ATTRIBUTE_ARCHIVE},
+        {"no line end at all", "C:\\VELDOR\\MURVEX.EXE /Q", "", FILE_ATTRIBUTE_ARCHIVE},
+        {"mixed, each line keeps its own", "A\rMURVEX.EXE\r\nB\nCLS\rC\r\nD", "A\rB\nC\r\nD",
+         FILE_ATTRIBUTE_ARCHIVE},
+        {"an empty line before CR LF stays", "\r\n\nMURVEX.EXE\r\r\n", "\r\n\n\r\n",
+         FILE_ATTRIBUTE_ARCHIVE},
+        {"Ctrl-Z with data after it",
+         std::string("ECHO OFF\r\nMURVEX.EXE\r\n\x1a"
+                     "MURVEX.EXE\r\nCLS\r\n") +
+             std::string("\0\x01", 2),
+         std::string("ECHO OFF\r\n\x1a"
+                     "MURVEX.EXE\r\nCLS\r\n") +
+             std::string("\0\x01", 2),
+         FILE_ATTRIBUTE_ARCHIVE},
+        {"hidden and system", "MURVEX.EXE\r\nREM\r\n", "REM\r\n",
+         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        {"hidden only", "MURVEX.EXE\r\nREM\r\n", "REM\r\n", FILE_ATTRIBUTE_HIDDEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto version : {win32sim::WindowsVersion::windows95, win32sim::WindowsVersion::nt4}) {
+            uninstall_test::ResetMachine();
+            win32sim::set_windows_version(version);
+            win32sim::make_file(product::kDosStartBat, c.before, c.attributes);
+            const DWORD attributes_before = GetFileAttributesA(product::kDosStartBat);
+
+            EXPECT_TRUE(app().CleanDosStartBatch());
+            EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), c.after);
+            EXPECT_EQ(GetFileAttributesA(product::kDosStartBat), attributes_before);
+            EXPECT_EQ(win32sim::directory_tree(product::kWindowsDir),
+                      (std::vector<std::string>{"SYSTEM\\", "TEMP\\", "DOSSTART.BAT"}));
+        }
+    }
+}
+
+// The log names each line removed, and why a file was left.
+TEST_F(DosStartCleanupTest, TheLogNamesEachLineRemovedOrWhyTheFileWasLeft) {
+    const char kLog[] = "C:\\WINDOWS\\TEMP\\VL95UNST.LOG";
+    win32sim::make_file(product::kDosStartBat, "ECHO OFF\rC:\\VELDOR\\MURVEX.EXE /Q\r@CLS\r");
+    ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
+    EXPECT_TRUE(app().CleanDosStartBatch());
+    CloseUninstallLog();
+    const std::string log = win32sim::file_contents(kLog);
+    EXPECT_NE(log.find("\r\nRemoved DOSSTART.BAT line: C:\\VELDOR\\MURVEX.EXE /Q\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\nRemoved DOSSTART.BAT line: @CLS\r\n"), std::string::npos) << log;
+
+    win32sim::make_file(product::kDosStartBat, "MURVEX.EXE\r\n", FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
+    EXPECT_FALSE(app().CleanDosStartBatch());
+    CloseUninstallLog();
+    EXPECT_NE(win32sim::file_contents(kLog).find("\r\nLeft DOSSTART.BAT: it is read-only\r\n"),
+              std::string::npos);
+}
+
+// What is not text is not touched: the stage fails (its box) and the log says why.
+TEST_F(DosStartCleanupTest, AFileThatIsNotTextIsLeftAlone) {
+    std::string nul_heavy("MURVEX.EXE\r\n", 12);
+    nul_heavy += std::string(40, '\0') + "\x1a" + "MURVEX.EXE\r\n";
+    std::string one_long_line(70 * 1024, 'x');
+    one_long_line += "\r\nMURVEX.EXE\r\n";
+    std::string binary("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x1a\x00MURVEX.EXE\r\n", 24);
+    for (const std::string& contents : {nul_heavy, one_long_line, binary}) {
+        uninstall_test::ResetMachine();
+        win32sim::make_file(product::kDosStartBat, contents);
+        ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
+        EXPECT_FALSE(app().CleanDosStartBatch());
+        CloseUninstallLog();
+        EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), contents);
+        EXPECT_NE(win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG")
+                      .find("\r\nLeft DOSSTART.BAT: not a text file\r\n"),
+                  std::string::npos);
+    }
+}
+
+// DOSSTART.BAT, or the rewrite's temporary name, standing as a link: nothing it leads to is
+// read, written, moved or deleted.
+TEST_F(DosStartCleanupTest, LinksAreNeverFollowed) {
+    const char kSentinel[] = "C:\\OUTSIDE\\OTHER.BAT";
+    const std::string kSentinelText = "MURVEX.EXE\r\nOTHER\r\n";
+    struct Case {
+        const char* what;
+        const char* link;
+        bool reported;
+        bool stage_succeeds;
+    };
+    const Case cases[] = {
+        {"DOSSTART.BAT a link", product::kDosStartBat, true, false},
+        {"DOSSTART.BAT a Unix link shown as a file", product::kDosStartBat, false, false},
+        {"the first temporary name taken by a link", "C:\\WINDOWS\\VLU1.TMP", true, true},
+        {"the first temporary name taken by a Unix link", "C:\\WINDOWS\\VLU1.TMP", false, true},
+        {"the aside name taken by a Unix link", "C:\\WINDOWS\\VLU2.TMP", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uninstall_test::ResetMachine();
+        win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        win32sim::make_file(kSentinel, kSentinelText, FILE_ATTRIBUTE_ARCHIVE);
+        if (std::string(c.link) != product::kDosStartBat) {
+            win32sim::make_file(product::kDosStartBat, "MURVEX.EXE\r\nREM\r\n");
+        }
+        win32sim::make_link(c.link, kSentinel, false, c.reported);
+
+        EXPECT_EQ(app().CleanDosStartBatch(), c.stage_succeeds ? TRUE : FALSE);
+        EXPECT_EQ(win32sim::file_contents(kSentinel), kSentinelText);
+        EXPECT_EQ(win32sim::file_attributes(kSentinel), DWORD{FILE_ATTRIBUTE_ARCHIVE});
+        if (c.stage_succeeds) {
+            EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), "REM\r\n");
+        }
+    }
 }
 
 }  // namespace

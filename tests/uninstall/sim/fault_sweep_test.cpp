@@ -38,6 +38,9 @@ DWORD ErrorFor(const std::string& operation) {
     return found != errors.end() ? found->second : ERROR_ACCESS_DENIED;
 }
 
+// The run's own log, which each run writes anew.
+const char kRunLog[] = "C:\\WINDOWS\\TEMP\\VL95UNST.LOG";
+
 // What lies outside the places the uninstall may change: every file and folder of the
 // machine's drives with its bytes and attributes, but the installation and C:\VELDOR.SYS.
 std::map<std::string, std::string> Outside() {
@@ -45,7 +48,8 @@ std::map<std::string, std::string> Outside() {
     for (const char* drive : {"C:\\", "D:\\"}) {
         for (const std::string& entry : win32sim::directory_tree(drive)) {
             const std::string path = drive + entry;
-            if (path.compare(0, 10, "C:\\VELDOR\\") == 0 || path == product::kVeldorSys) {
+            if (path.compare(0, 10, "C:\\VELDOR\\") == 0 || path == product::kVeldorSys ||
+                path == kRunLog) {
                 continue;
             }
             std::string contents = win32sim::file_contents(path);
@@ -86,8 +90,9 @@ class FaultSweepTest : public uninstall_test::UninstallTest {
 protected:
     // The machine of every run: the product installed, a user's files elsewhere, other
     // programs' registry items, the uninstaller's stand-in answering Yes.
-    void SetUpMachine() {
+    void SetUpMachine(win32sim::WindowsVersion version) {
         uninstall_test::ResetMachine();
+        win32sim::set_windows_version(version);
         product::install();
         win32sim::make_file("C:\\GAMES\\SAVE.DAT", "mine");
         win32sim::make_file("D:\\WORK\\LETTER.DOC", "mine", FILE_ATTRIBUTE_READONLY);
@@ -113,6 +118,8 @@ protected:
         RunProgram();
     }
 
+    void SweepOn(win32sim::WindowsVersion version);
+
     static bool BoxShown(const std::string& text) {
         for (const win32sim::MessageBoxSeen& box : win32sim::message_boxes()) {
             if (box.text == text) {
@@ -124,12 +131,36 @@ protected:
 };
 
 TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWhatStayed) {
-    SetUpMachine();
+    // Windows 95 deletes by path; the NT family opens each entry, checks it through its handle
+    // and deletes it through that handle.
+    for (win32sim::WindowsVersion version :
+         {win32sim::WindowsVersion::windows95, win32sim::WindowsVersion::nt4}) {
+        SCOPED_TRACE(version == win32sim::WindowsVersion::nt4 ? "NT" : "Windows 95");
+        SweepOn(version);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+void FaultSweepTest::SweepOn(win32sim::WindowsVersion version) {
+    SetUpMachine(version);
     const std::map<std::string, std::string> outside_before = Outside();
     win32sim::set_call_log(true);
     RunOnce();
     const std::vector<win32sim::FaultableCall> calls = win32sim::faultable_calls();
     ASSERT_GT(calls.size(), 100u);
+    if (version == win32sim::WindowsVersion::nt4) {
+        // The entries go through their handles there: those calls are swept too.
+        for (const char* operation :
+             {"NtSetInformationFile", "GetFileInformationByHandle", "GetFinalPathNameByHandleA"}) {
+            bool made = false;
+            for (const win32sim::FaultableCall& call : calls) {
+                made = made || call.operation == operation;
+            }
+            EXPECT_TRUE(made) << operation;
+        }
+    }
     ASSERT_TRUE(win32sim::message_boxes().empty()) << transcript_text();
 
     std::map<std::string, int> seen;  // earlier calls of the same operation, target and index
@@ -141,7 +172,7 @@ TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWh
         SCOPED_TRACE(testing::Message()
                      << "call " << i << ": " << call.operation << " \"" << call.target
                      << "\" index " << call.index << " (after " << earlier << " like it)");
-        SetUpMachine();
+        SetUpMachine(version);
         win32sim::Fault fault;
         fault.operation = call.operation;
         fault.target = call.target;
@@ -159,13 +190,23 @@ TEST_F(FaultSweepTest, EveryCallFailingOnceLeavesTheRestOfTheMachineAndReportsWh
                                    : win32sim::key_exists(item.root, item.key))
                 << item.key;
         }
+        if (call.operation == "CreateProcessA" &&
+            call.target.find("Uninst.exe") != std::string::npos) {
+            // An uninstaller that never started: the start's own failure box, nothing removed.
+            EXPECT_TRUE(
+                BoxShown("The application C:\\WINDOWS\\Uninst.exe "
+                         "-fC:\\VELDOR\\DEISL1.ISU failed to execute."))
+                << transcript_text();
+            continue;
+        }
         if (call.operation == "MessageBoxA" || call.operation == "CreateProcessA") {
-            // A report that cannot be shown; an uninstaller that never started (the run then
-            // takes the declined way, as when the user says No).
+            // A report that cannot be shown; a program of the product that cannot be started
+            // again.
             continue;
         }
         const bool files_stayed =
-            win32sim::directory_tree(product::kInstallDir) != product::kept_files();
+            win32sim::directory_tree(product::kInstallDir) != product::kept_files() ||
+            win32sim::file_attributes(product::kVeldorSys) != INVALID_FILE_ATTRIBUTES;
         if (files_stayed) {
             EXPECT_TRUE(BoxShown("Unable to remove some of the VELDOR files "))
                 << transcript_text();

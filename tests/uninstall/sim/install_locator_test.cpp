@@ -9,6 +9,15 @@ const char kUninstallEntry[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Un
 
 class InstallLocatorTest : public uninstall_test::UninstallTest {};
 
+// The installation's log in each folder the cases name, the refused ones too: it is the
+// evidence a folder needs, never a reason to take one that is no folder of its own.
+void LayOutLogs() {
+    for (const char* dir : {"C:\\VELDOR", "D:\\AV", "E:\\X", "E:\\VELDOR", "C:", "C:\\WINDOWS",
+                            "C:\\WINDOWS\\SYSTEM"}) {
+        win32sim::make_file(std::string(dir) + "\\DEISL1.ISU", "log");
+    }
+}
+
 TEST_F(InstallLocatorTest, TheFirstReadablePlaceNamingAFolderOfItsOwnDecides) {
     struct Case {
         const char* what;
@@ -58,10 +67,26 @@ TEST_F(InstallLocatorTest, TheFirstReadablePlaceNamingAFolderOfItsOwnDecides) {
         {"driver relative to wherever the program runs", "windows\\ZAV.VXD", NULL, NULL, NULL},
         {"driver in the root behind a tab", "C:\t\\ZAV.VXD", NULL, NULL, NULL},
         {"every place in the root", "C:\\ZAV.VXD", "C:\\VELDOR32.EXE %1", "C:\\REMOVE.EXE", NULL},
+        // Only a folder that holds the installation's log, as a plain file, is the product's.
+        {"driver in a folder without the log", "C:\\OTHER\\ZAV.VXD", NULL, "C:\\VELDOR\\REMOVE.EXE",
+         "C:\\VELDOR\\"},
+        {"driver in a folder whose log is a folder", "C:\\FOLDER\\ZAV.VXD", NULL,
+         "C:\\VELDOR\\REMOVE.EXE", "C:\\VELDOR\\"},
+        {"driver in a folder whose log is a link", "C:\\LINKED\\ZAV.VXD", NULL,
+         "C:\\VELDOR\\REMOVE.EXE", "C:\\VELDOR\\"},
+        {"driver in a folder with a log of another name", "C:\\DOTTED\\ZAV.VXD", NULL, NULL, NULL},
+        {"no place with the log", "C:\\OTHER\\ZAV.VXD", "C:\\OTHER\\VELDOR32.EXE %1",
+         "C:\\OTHER\\REMOVE.EXE", NULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uninstall_test::ResetMachine();
+        LayOutLogs();
+        win32sim::make_file("C:\\OTHER\\ZAV.VXD", "driver");
+        win32sim::make_directory("C:\\FOLDER\\DEISL1.ISU");
+        win32sim::make_file("C:\\ELSEWHERE\\DEISL1.ISU", "someone's");
+        win32sim::make_link("C:\\LINKED\\DEISL1.ISU", "C:\\ELSEWHERE\\DEISL1.ISU", false, false);
+        win32sim::make_file("C:\\DOTTED\\DEISL1.ISU.BAK", "log");
         if (c.driver) {
             win32sim::set_string(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV", c.driver);
         }
@@ -79,6 +104,7 @@ TEST_F(InstallLocatorTest, TheFirstReadablePlaceNamingAFolderOfItsOwnDecides) {
 }
 
 TEST_F(InstallLocatorTest, UnreadableValuesCountAsMissing) {
+    LayOutLogs();
     // A list of texts, and a text longer than the 500-byte buffer.
     win32sim::set_value(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV", REG_MULTI_SZ,
                         std::string("C:\\VELDOR\\ZAV.VXD\0D:\\X\0\0", 24));
@@ -91,6 +117,7 @@ TEST_F(InstallLocatorTest, UnreadableValuesCountAsMissing) {
 }
 
 TEST_F(InstallLocatorTest, TheUninstallerIsGivenTheCanonicalDirectory) {
+    win32sim::make_file("C:\\veldor\\DEISL1.ISU", "log");
     win32sim::set_string(HKEY_LOCAL_MACHINE, kKnownVxds, "ZAV", "  c:/veldor. /.\\ZAV.VXD ");
     ASSERT_TRUE(app().LocateInstallDir());
     EXPECT_STREQ(static_cast<LPCSTR>(app().m_strInstallDir), "C:\\veldor\\");

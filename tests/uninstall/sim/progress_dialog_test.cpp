@@ -38,6 +38,41 @@ TEST_F(ProgressDialogSimTest, CreationMakesItTopmostAndEachStatusTextIsRepainted
     EXPECT_EQ(win32sim::now_ms(), 2000u);
 }
 
+// After each repaint the drawing is handed to the screen: the status text is drawn, and the
+// last GDI call of the change is the flush.
+TEST_F(ProgressDialogSimTest, EachRepaintIsFlushedToTheScreen) {
+    CUninstallDlg dlg(NULL);
+    ASSERT_TRUE(dlg.Create(IDD_VL95UNST_DIALOG, NULL));
+    const std::pair<UINT, const char*> statuses[] = {
+        {IDS_STATUS_CLOSING_PROGRAMS, "Closing down the VELDOR programs . . . "},
+        {IDS_STATUS_REMOVING_FILES, "Removing VELDOR files . . ."},
+    };
+    for (const auto& [id, text] : statuses) {
+        SCOPED_TRACE(text);
+        const size_t before = win32sim::gdi_log().size();
+        dlg.SetStatusText(id);
+        const std::vector<std::string>& gdi = win32sim::gdi_log();
+        ASSERT_GT(gdi.size(), before + 1);
+        EXPECT_EQ(gdi.back(), "GdiFlush");
+        EXPECT_TRUE(std::any_of(
+            gdi.begin() + static_cast<std::ptrdiff_t>(before), gdi.end() - 1,
+            [&](const std::string& call) { return call.find(text) != std::string::npos; }))
+            << "the status text was not drawn before the flush";
+    }
+}
+
+// Only the dialog's paints are taken from the queue: every other message stays where it was.
+TEST_F(ProgressDialogSimTest, TheFlushLeavesOtherMessagesQueued) {
+    CUninstallDlg dlg(NULL);
+    ASSERT_TRUE(dlg.Create(IDD_VL95UNST_DIALOG, NULL));
+    ASSERT_TRUE(PostMessageA(dlg.GetSafeHwnd(), WM_USER + 7, 1, 2));
+    dlg.SetStatusText(IDS_STATUS_REMOVING_REGISTRY);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, dlg.GetSafeHwnd(), 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
+    EXPECT_EQ(msg.wParam, 1u);
+}
+
 TEST_F(ProgressDialogSimTest, WithoutAWindowTheStatusTextStillPauses) {
     CUninstallDlg dlg(NULL);  // never created
     dlg.SetStatusText(IDS_STATUS_REMOVING_FILES);

@@ -122,10 +122,10 @@ const Lines kShellItemsRemoved = {
 };
 // The new text is written beside DOSSTART.BAT and moved into its place, the old one aside.
 const Lines kDosStartReplaced = {
-    "DeleteFileA \"C:\\WINDOWS\\VLU2.TMP\"",
     "MoveFileA \"C:\\WINDOWS\\DOSSTART.BAT\" \"C:\\WINDOWS\\VLU2.TMP\"",
     "MoveFileA \"C:\\WINDOWS\\VLU1.TMP\" \"C:\\WINDOWS\\DOSSTART.BAT\"",
-    "DeleteFileA \"C:\\WINDOWS\\VLU2.TMP\"",
+    "SetFileAttributesA \"C:\\WINDOWS\\DOSSTART.BAT\" 0x20",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU2.TMP\"",
 };
 const Lines kDosStartAndFileStatus = {
     "paint \"  VELDOR Uninstall\" 1001 \"Removing Murvex from DOSSTART.BAT . . . \"",
@@ -144,6 +144,16 @@ const Lines kVeldorSysAndDataRemoved = {
     "RemoveDirectoryA \"C:\\VELDOR\\DATA\\OLD\"",
     "DeleteFileA \"C:\\VELDOR\\DATA\\SIGNATUR.DAT\"",
     "RemoveDirectoryA \"C:\\VELDOR\\DATA\"",
+};
+// The same on a system that deletes through handles: each entry is opened as itself, checked
+// and deleted through its handle (the opens are not recorded).
+const Lines kVeldorSysAndDataRemovedByHandle = {
+    "NtSetInformationFile \"C:\\VELDOR.SYS\" attributes 0x26",
+    "NtSetInformationFile \"C:\\VELDOR.SYS\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\\OLD\\SIGNATUR.BAK\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\\OLD\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\\SIGNATUR.DAT\" delete",
+    "NtSetInformationFile \"C:\\VELDOR\\DATA\" delete",
 };
 // The files of the installation directory, in the reverse of the system's order; the log and
 // VLUNINST.EXE are never tried.
@@ -214,8 +224,17 @@ protected:
         EXPECT_EQ(Tree("C:\\"), drive_before);
     }
 
+    // The drive as it was, but for the run's log, which names the installation and nothing
+    // removed.
     void ExpectInstallationUntouched(const std::vector<std::string>& drive_before) {
-        EXPECT_EQ(Tree("C:\\"), drive_before);
+        std::vector<std::string> with_log = drive_before;
+        with_log.push_back("WINDOWS\\TEMP\\VL95UNST.LOG");
+        std::sort(with_log.begin(), with_log.end());
+        std::vector<std::string> drive_after = Tree("C:\\");
+        std::sort(drive_after.begin(), drive_after.end());
+        EXPECT_EQ(drive_after, with_log);
+        EXPECT_EQ(win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG").find("Removed"),
+                  std::string::npos);
         EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), product::kDosStartWithMurvex);
         for (const product::RegistryItem& item : product::removed_items()) {
             SCOPED_TRACE(item.key);
@@ -290,7 +309,7 @@ TEST_F(SequenceTest, DeclinedUninstallWithoutARunningAgentStartsNothing) {
         << transcript_text();
 }
 
-TEST_F(SequenceTest, UninstallerThatCannotBeStartedCountsAsDeclined) {
+TEST_F(SequenceTest, UninstallerThatCannotBeStartedIsReportedAndTheAgentRestarted) {
     product::install();
     testbed::run_product_program(product::kInstallDir, testbed::agent());
     std::vector<std::string> drive = Tree("C:\\");
@@ -302,12 +321,17 @@ TEST_F(SequenceTest, UninstallerThatCannotBeStartedCountsAsDeclined) {
                Lines{
                    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe "
                    "-fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\" error=2",
-                   "Sleep 1000",
+                   "MessageBoxA owner=none caption=\"Execute Error!\" text=\"The application "
+                   "C:\\\\WINDOWS\\\\Uninst.exe -fC:\\\\VELDOR\\\\DEISL1.ISU failed to execute.\" "
+                   "style=0x10 -> IDOK",
                    "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\"",
                    "window \"Tarnic\" created",
                }))
         << transcript_text();
     ExpectInstallationUntouched(drive);
+    EXPECT_NE(win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG")
+                  .find("\r\nLeft installation folder C:\\VELDOR\\: "),
+              std::string::npos);
 }
 
 TEST_F(SequenceTest, WithoutAnInstallationOnlyErrorBoxOneAppears) {
@@ -407,22 +431,21 @@ TEST_F(SequenceTest, OnWindowsNtTheResidentProtectionIsLeftAlone) {
     EXPECT_EQ(win32sim::product_transcript(),
               (kUninstallerAsks + kUninstallerConfirmedAndHeld + kProgressWindowWithFirstStatus +
                kRegistryStatus + kCompanyKeysRemoved + kFileTypeRemovedOnNt + kShellItemsRemoved +
-               kDosStartAndFileStatus + kVeldorSysAndDataRemoved +
+               kDosStartAndFileStatus + kVeldorSysAndDataRemovedByHandle +
                Lines{
-                   "DeleteFileA \"C:\\VELDOR\\README.TXT\"",
-                   "DeleteFileA \"C:\\VELDOR\\MURVEX.EXE\"",
-                   "DeleteFileA \"C:\\VELDOR\\ZAV.VXD\"",
-                   "DeleteFileA \"C:\\VELDOR\\VLSHEXT.DLL\"",
-                   "DeleteFileA \"C:\\VELDOR\\NWCALLS.dll\"",
-                   "DeleteFileA \"C:\\VELDOR\\ZAVENG.DLL\" error=32",
+                   "NtSetInformationFile \"C:\\VELDOR\\README.TXT\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\MURVEX.EXE\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\ZAV.VXD\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\VLSHEXT.DLL\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\NWCALLS.dll\" delete",
                } +
+               // The two held files cannot even be opened for deletion.
                PromptCancelled("The file C:\\\\VELDOR\\\\ZAVENG.DLL failed to be deleted.") +
-               Lines{"DeleteFileA \"C:\\VELDOR\\ZAV95.EXE\" error=32"} +
                PromptCancelled("The file C:\\\\VELDOR\\\\ZAV95.EXE failed to be deleted.") +
                Lines{
-                   "DeleteFileA \"C:\\VELDOR\\VELDOR32.EXE\"",
-                   "DeleteFileA \"C:\\VELDOR\\PELLAM.dll\"",
-                   "DeleteFileA \"C:\\VELDOR\\TARNIC.EXE\"",
+                   "NtSetInformationFile \"C:\\VELDOR\\VELDOR32.EXE\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\PELLAM.dll\" delete",
+                   "NtSetInformationFile \"C:\\VELDOR\\TARNIC.EXE\" delete",
                } +
                ErrorBox("Unable to remove some of the VELDOR files ") + kHandedBack +
                kProgressWindowGone))

@@ -1,5 +1,7 @@
 #include "uninstall_test_support.h"
 
+#include "uninstall/UninstallLog.h"
+
 #include "tests/win32/fault_check.h"
 #include "win32/sim/sim_core.h"
 
@@ -57,7 +59,37 @@ void UninstallTest::TearDown() {
 }
 
 UninstallTest::~UninstallTest() {
+    CloseUninstallLog();
     delete app_;
+}
+
+void OpenTestLog() {
+    CloseUninstallLog();
+    OpenUninstallLog(product::kInstallDir);
+}
+
+std::string TestLogText() {
+    CloseUninstallLog();
+    return win32sim::file_contents(static_cast<LPCSTR>(UninstallLogPath()));
+}
+
+bool TestLogHas(const std::string& prefix) {
+    const std::string text = TestLogText();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.size() >= prefix.size() &&
+            CString(line.substr(0, prefix.size()).c_str()).CompareNoCase(prefix.c_str()) == 0) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 int UninstallTest::RunProgram() {

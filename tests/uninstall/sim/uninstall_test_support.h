@@ -26,6 +26,12 @@ int index_of(const std::string& line);
 // The transcript as one text, a line each, for failure messages.
 std::string transcript_text();
 
+// The run's log of a test: started for the product's installation directory, read back (it
+// is ended first), and whether a line of it begins with the prefix (a to z folded).
+void OpenTestLog();
+std::string TestLogText();
+bool TestLogHas(const std::string& prefix);
+
 class UninstallTest : public ::testing::Test {
 protected:
     UninstallTest();

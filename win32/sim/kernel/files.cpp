@@ -26,12 +26,26 @@ struct OpenFile : Object {
     ~OpenFile() override {
         auto& claims = node->claims;
         claims.erase(std::remove(claims.begin(), claims.end(), &claim), claims.end());
+        // A deletion asked for through the handle happens as the handle closes.
+        if (delete_on_close && !node->removed && node->parent != nullptr &&
+            (!node->directory || node->children.empty()))
+            fs::remove_child(*node->parent, *node);
     }
     std::shared_ptr<fs::Node> node;
     fs::OpenClaim claim;
+    DWORD access = 0;
     bool can_read = false, can_write = false;
+    bool can_delete = false;  // opened with DELETE access
+    // Set through the handle's disposition: the entry goes when the handle closes.
+    bool delete_on_close = false;
     uint64_t position = 0;
 };
+
+// Whether FILE_FLAG_OPEN_REPARSE_POINT opens a link itself (Windows) or is ignored (Wine 8).
+bool& links_open_as_links() {
+    static bool as_links = false;
+    return as_links;
+}
 
 fs::OpenClaim claim_for(DWORD access, DWORD share) {
     fs::OpenClaim claim;
@@ -58,7 +72,10 @@ UINT& temp_counter() {
     return counter;
 }
 const bool registered = [] {
-    on_reset([] { temp_counter() = 0; });
+    on_reset([] {
+        temp_counter() = 0;
+        links_open_as_links() = false;
+    });
     return true;
 }();
 UINT next_temp_number() {
@@ -94,6 +111,27 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     fs::OpenClaim claim = claim_for(dwDesiredAccess, dwShareMode);
     std::shared_ptr<fs::Node> node = found.node;
     DWORD result_error = 0;
+    if (node && !node->link_target.empty() && dwCreationDisposition == CREATE_NEW) {
+        // The name is taken, whatever the link points to (also when its target is missing).
+        set_last_error(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (node && !node->link_target.empty() && links_open_as_links() && node->link_reported &&
+        (dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) &&
+        dwCreationDisposition == OPEN_EXISTING) {
+        // The link itself: its handle names it and holds no data. A Unix link that Wine shows
+        // as a plain entry is followed whatever the flags say.
+        auto link = std::make_shared<OpenFile>();
+        link->node = node;
+        link->access = dwDesiredAccess;
+        link->can_delete = claim.remove;
+        link->claim = claim;
+        link->claim.read = link->claim.write = false;
+        node->claims.push_back(&link->claim);
+        HANDLE handle = add_handle(link);
+        set_last_error(NO_ERROR);
+        return handle;
+    }
     if (node && !node->link_target.empty()) {
         // An open goes through a link to what it points to.
         node = fs::follow(node);
@@ -112,6 +150,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         }
         auto dir = std::make_shared<OpenFile>();
         dir->node = node;
+        dir->access = dwDesiredAccess;
+        dir->can_delete = (dwDesiredAccess & kDeleteRights) != 0;
         dir->claim = fs::OpenClaim();
         node->claims.push_back(&dir->claim);
         HANDLE handle = add_handle(dir);
@@ -125,8 +165,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         }
         const bool truncates =
             dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
+        // A read-only file opens for deletion (the deletion itself is refused), as on Windows.
         if ((node->attributes & FILE_ATTRIBUTE_READONLY) &&
-            (claim.write || claim.remove || truncates)) {
+            (claim.write || (claim.remove && (dwDesiredAccess & ~(DELETE | 0x180u)) != 0) ||
+             truncates)) {
             set_last_error(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
         }
@@ -167,6 +209,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     }
     auto file = std::make_shared<OpenFile>();
     file->node = node;
+    file->access = dwDesiredAccess;
+    file->can_delete = claim.remove;
     file->claim = claim;
     file->can_read = (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     file->can_write = claim.write;
@@ -436,6 +480,173 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD c
         return static_cast<DWORD>(path.size());
     std::memcpy(lpszFilePath, path.c_str(), path.size() + 1);
     return static_cast<DWORD>(path.size());
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpInfo) {
+    auto file = open_file(hFile);
+    if (!file)
+        return fail(ERROR_INVALID_HANDLE);
+    if (lpInfo == nullptr)
+        return fail(ERROR_INVALID_PARAMETER);
+    if (DWORD error = check_fault("GetFileInformationByHandle", fs::full_path(*file->node)))
+        return fail(error);
+    const fs::Node& node = *file->node;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    info.dwFileAttributes = fs::reported_attributes(node);
+    if (!node.link_target.empty())
+        info.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    info.ftCreationTime = fs::file_time(node.created_ms);
+    info.ftLastAccessTime = fs::file_time(node.written_ms);
+    info.ftLastWriteTime = fs::file_time(node.written_ms);
+    info.dwVolumeSerialNumber = 0x1234ABCDu;
+    info.nFileSizeLow = static_cast<DWORD>(node.data.size());
+    info.nNumberOfLinks = 1;
+    const auto index = reinterpret_cast<std::uintptr_t>(&node);
+    info.nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFFu);
+    info.nFileIndexHigh = static_cast<DWORD>((static_cast<uint64_t>(index) >> 32) & 0xFFFFFFFFu);
+    *lpInfo = info;
+    return TRUE;
+}
+
+namespace {
+
+constexpr LONG kStatusSuccess = 0;
+constexpr LONG kStatusUnsuccessful = static_cast<LONG>(0xC0000001u);
+constexpr LONG kStatusInvalidHandle = static_cast<LONG>(0xC0000008u);
+constexpr LONG kStatusInvalidParameter = static_cast<LONG>(0xC000000Du);
+constexpr LONG kStatusAccessDenied = static_cast<LONG>(0xC0000022u);
+constexpr LONG kStatusSharingViolation = static_cast<LONG>(0xC0000043u);
+constexpr LONG kStatusDirectoryNotEmpty = static_cast<LONG>(0xC0000101u);
+constexpr LONG kStatusCannotDelete = static_cast<LONG>(0xC0000121u);
+constexpr LONG kStatusInvalidInfoClass = static_cast<LONG>(0xC0000003u);
+constexpr int kFileBasicInformation = 4;
+constexpr int kFileDispositionInformation = 13;
+constexpr ULONG kBasicInformationSize = 40;
+constexpr ULONG kBasicAttributesOffset = 32;
+constexpr DWORD kWriteAttributesRights = FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL;
+
+// The status the system answers for a Win32 error that a fault names.
+LONG status_of(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+            return kStatusCannotDelete;
+        case ERROR_SHARING_VIOLATION:
+            return kStatusSharingViolation;
+        case ERROR_DIR_NOT_EMPTY:
+            return kStatusDirectoryNotEmpty;
+        default:
+            return kStatusUnsuccessful;
+    }
+}
+
+std::string status_text(LONG status) {
+    return status == kStatusSuccess ? std::string() : " status=" + hex(static_cast<DWORD>(status));
+}
+
+}  // namespace
+
+LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus, void* pInfo,
+                                                   ULONG nLength, int nClass) {
+    auto file = open_file(hFile);
+    if (!file)
+        return kStatusInvalidHandle;
+    if (pIoStatus == nullptr || pInfo == nullptr)
+        return kStatusInvalidParameter;
+    fs::Node& node = *file->node;
+    const std::string path = fs::full_path(node);
+    std::string line = "NtSetInformationFile " + quoted(path);
+    auto finish = [&](LONG status) {
+        record_call(line + status_text(status), status == kStatusSuccess, 0);
+        return status;
+    };
+    if (nClass == kFileDispositionInformation) {
+        line += " delete";
+        if (nLength < 1)
+            return kStatusInvalidParameter;
+        if (DWORD error = check_fault("NtSetInformationFile", path))
+            return finish(status_of(error));
+        const bool wanted = *static_cast<const unsigned char*>(pInfo) != 0;
+        if (!wanted) {
+            file->delete_on_close = false;
+            return finish(kStatusSuccess);
+        }
+        if (!file->can_delete)
+            return finish(kStatusAccessDenied);
+        if (node.removed || node.parent == nullptr || (node.attributes & FILE_ATTRIBUTE_READONLY))
+            return finish(kStatusCannotDelete);
+        if (node.directory) {
+            if (!node.children.empty())
+                return finish(kStatusDirectoryNotEmpty);
+            if (fs::is_someones_current_directory(node))
+                return finish(kStatusSharingViolation);
+        }
+        if (DWORD error = fs::delete_check(node))
+            return finish(error == ERROR_SHARING_VIOLATION ? kStatusSharingViolation
+                                                           : kStatusCannotDelete);
+        file->delete_on_close = true;
+        return finish(kStatusSuccess);
+    }
+    if (nClass == kFileBasicInformation) {
+        if (nLength < kBasicInformationSize)
+            return kStatusInvalidParameter;
+        DWORD attributes = 0;
+        std::memcpy(&attributes, static_cast<const char*>(pInfo) + kBasicAttributesOffset,
+                    sizeof attributes);
+        line += " attributes " + hex(attributes);
+        if (DWORD error = check_fault("NtSetInformationFile", path))
+            return finish(status_of(error));
+        if ((file->access & kWriteAttributesRights) == 0)
+            return finish(kStatusAccessDenied);
+        if (attributes != 0) {
+            node.attributes = (attributes & kSettableAttributes) |
+                              (node.directory ? FILE_ATTRIBUTE_DIRECTORY : 0);
+        }
+        return finish(kStatusSuccess);
+    }
+    return kStatusInvalidInfoClass;
+}
+
+void win32sim::set_links_open_as_links(bool as_links) {
+    links_open_as_links() = as_links;
+}
+
+BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
+                                       LPVOID lpFileInformation, DWORD dwBufferSize) {
+    auto file = open_file(hFile);
+    if (!file)
+        return fail(ERROR_INVALID_HANDLE);
+    const std::string line = "SetFileInformationByHandle " + quoted(fs::full_path(*file->node));
+    auto finish = [&](DWORD error) { return finish_call(line, error, true); };
+    if (DWORD error = check_fault("SetFileInformationByHandle", fs::full_path(*file->node)))
+        return finish(error);
+    if (FileInformationClass != FileDispositionInfo || lpFileInformation == nullptr ||
+        dwBufferSize < sizeof(FILE_DISPOSITION_INFO))
+        return finish(ERROR_INVALID_PARAMETER);
+    const bool wanted = static_cast<const BYTE*>(lpFileInformation)[0] != 0;
+    if (!wanted) {
+        file->delete_on_close = false;
+        return finish(0);
+    }
+    if (!file->can_delete)
+        return finish(ERROR_ACCESS_DENIED);
+    if (file->node->removed || !file->node->parent)
+        return finish(ERROR_ACCESS_DENIED);
+    fs::Node& node = *file->node;
+    if (node.link_target.empty()) {
+        if (node.directory && !node.children.empty())
+            return finish(ERROR_DIR_NOT_EMPTY);
+        // The other users of the file, and the holds of other programs, as for DeleteFileA.
+        auto& claims = node.claims;
+        claims.erase(std::remove(claims.begin(), claims.end(), &file->claim), claims.end());
+        const DWORD error = node.directory ? 0 : fs::delete_check(node);
+        claims.push_back(&file->claim);
+        if (error)
+            return finish(error);
+        if (node.attributes & FILE_ATTRIBUTE_READONLY)
+            return finish(ERROR_ACCESS_DENIED);
+    }
+    file->delete_on_close = true;
+    return finish(0);
 }
 
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,

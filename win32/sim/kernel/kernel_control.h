@@ -37,8 +37,9 @@ void set_registry_deletion(KeyDeletion semantics);
 // ---- The program module -------------------------------------------------------------------
 // The path GetModuleFileNameA reports for the program module (default C:\PROGRAM.EXE).
 void set_module_file_name(const std::string& path);
-// Whether GetProcAddress gives KERNEL32's function of that name (every function the machine
-// has, until a test takes one away: Windows 95 and NT 4 lack GetFinalPathNameByHandleA).
+// Whether GetProcAddress gives KERNEL32's or NTDLL's function of that name (every function
+// the machine has, until a test takes one away: Windows 95 and NT 4 lack
+// GetFinalPathNameByHandleA). NTDLL (NtSetInformationFile) is there on the NT family only.
 void set_export_available(const std::string& name, bool available);
 
 // ---- Drives, directories and files -----------------------------------------------------------
@@ -68,6 +69,24 @@ std::vector<std::string> directory_tree(const std::string& path);
 // then deletes the file it points to, as Wine 8 does.
 void make_link(const std::string& path, const std::string& target, bool directory = true,
                bool reported = true);
+
+// Makes an entry in `directory` (created as needed) under a name that Win32 cannot address as
+// it stands (holding \\ / : * ? " < > |, or ending in a dot or blank), as Wine lists a Unix
+// name: listings show it as it is, and a path built from it reaches another entry or none.
+void make_unaddressable_entry(const std::string& directory, const std::string& name,
+                              bool is_directory = false,
+                              const std::string& contents = std::string());
+
+// How CreateFileA treats FILE_FLAG_OPEN_REPARSE_POINT on a link: ignored and the target
+// opened (false, the default, as Wine 8 does with a Unix link), or the link itself opened
+// (true, as Windows Vista and later do): its handle then names the link, reports
+// FILE_ATTRIBUTE_REPARSE_POINT and deletes the link alone. A link made with `reported` false
+// is followed either way.
+void set_links_open_as_links(bool as_links);
+
+// The value ExpandEnvironmentStringsA gives for %name% (empty: the variable is removed).
+// After a reset: SystemDrive C:, SystemRoot and windir the Windows directory.
+void set_environment_variable(const std::string& name, const std::string& value);
 
 // How another program keeps a file busy.
 enum class FileHold {

@@ -32,8 +32,9 @@ const bool registered = [] {
     return true;
 }();
 
-// The handle that stands for KERNEL32.
+// The handles that stand for KERNEL32 and NTDLL.
 char kernel32_image;
+char ntdll_image;
 
 }  // namespace
 
@@ -53,6 +54,10 @@ HMODULE system_module(const std::string& name) {
     const std::string folded = fold(name);
     if (folded == "KERNEL32" || folded == "KERNEL32.DLL")
         return reinterpret_cast<HMODULE>(&kernel32_image);
+    // The native layer below KERNEL32 belongs to the NT family alone.
+    if ((folded == "NTDLL" || folded == "NTDLL.DLL") &&
+        windows_version() != WindowsVersion::windows95)
+        return reinterpret_cast<HMODULE>(&ntdll_image);
     return nullptr;
 }
 }  // namespace kernel
@@ -78,13 +83,26 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     using win32sim::kernel::fail;
+    const std::string name = win32sim::kernel::text_or_empty(lpProcName);
+    if (hModule == reinterpret_cast<HMODULE>(&win32sim::ntdll_image)) {
+        if (win32sim::missing_exports().count(name) == 0 && name == "NtSetInformationFile")
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&win32sim::kernel::NtSetInformationFile));
+        fail(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
     if (hModule != reinterpret_cast<HMODULE>(&win32sim::kernel32_image)) {
         fail(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    const std::string name = win32sim::kernel::text_or_empty(lpProcName);
-    if (win32sim::missing_exports().count(name) == 0 && name == "GetFinalPathNameByHandleA")
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&GetFinalPathNameByHandleA));
+    if (win32sim::missing_exports().count(name) == 0) {
+        if (name == "GetFinalPathNameByHandleA")
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&GetFinalPathNameByHandleA));
+        if (name == "SetFileInformationByHandle")
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&SetFileInformationByHandle));
+    }
     fail(ERROR_PROC_NOT_FOUND);
     return nullptr;
 }

@@ -189,6 +189,11 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     return previous;
 }
 
+BOOL WINAPI GdiFlush(void) {
+    log("GdiFlush");
+    return TRUE;
+}
+
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c) {
     if (find_dc(hdc) == nullptr || lpString == nullptr || c < 0)
         return FALSE;

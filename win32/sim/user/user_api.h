@@ -557,3 +557,5 @@ HDC WINAPI GetDC(HWND hWnd);
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
+// Hands the drawing done so far to the screen; in the GDI log as "GdiFlush".
+BOOL WINAPI GdiFlush(void);

@@ -58,6 +58,11 @@ bool remove_handle(HANDLE handle, Object::Kind* kind_out);
 // ---- Modules -----------------------------------------------------------------------------
 // The handle of a system library by the name GetModuleHandleA was given, or null.
 HMODULE system_module(const std::string& name);
+// NTDLL's NtSetInformationFile, which programs look up at run time: FileBasicInformation (4,
+// the attributes at offset 32; 0 leaves them) and FileDispositionInformation (13, one BOOLEAN:
+// the entry goes when its last handle closes). Answers an NTSTATUS.
+LONG WINAPI NtSetInformationFile(HANDLE hFile, void* pIoStatus, void* pInfo, ULONG nLength,
+                                 int nClass);
 
 // ---- Between parts -----------------------------------------------------------------------
 // The current directories of the running simulated processes.

@@ -517,6 +517,17 @@ void make_link(const std::string& path, const std::string& target, bool director
     link->link_reported = reported;
 }
 
+void make_unaddressable_entry(const std::string& directory, const std::string& name,
+                              bool is_directory, const std::string& contents) {
+    fs::make_tree(directory);
+    fs::Lookup dir = fs::lookup(directory);
+    if (!dir.node || !dir.node->directory)
+        return;
+    std::shared_ptr<fs::Node> entry = fs::add_child(*dir.node, name, is_directory);
+    entry->attributes = is_directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    entry->data = contents;
+}
+
 void hold_file(const std::string& path, FileHold how) {
     fs::add_hold(path, how, 0);
 }

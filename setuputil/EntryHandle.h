@@ -1,0 +1,62 @@
+// One file or directory opened as itself, so that what is checked and what is changed are the
+// same object. The open never follows a link in the last part of the path (a link opens as
+// the link where the system can do so, and otherwise shows as the object it reaches, which a
+// check of the final path then tells apart). Where it really lies is read from the handle,
+// and its attributes are changed and it is deleted through that handle. The calls this needs
+// (GetFinalPathNameByHandleA, NTDLL's NtSetInformationFile) are looked up at run time: Windows
+// 95, which has neither nor any links, goes on with the path calls.
+#pragma once
+
+#include "framework/afxwin.h"
+#include "win32/win32.h"
+
+class CEntryHandle {
+public:
+    CEntryHandle();
+    ~CEntryHandle();
+
+    // TRUE when the system can name and delete entries through their handles.
+    static BOOL IsAvailable();
+
+    // Opens the entry (file or directory) for attribute changes and deletion, sharing all
+    // access with others. FALSE with the system's error (GetError).
+    BOOL Open(const CString& strPath);
+    // Where the open entry lies, as a plain path (see GetFinalPath of FinalPath.h).
+    BOOL GetFinalPath(CString& strFinal);
+    // TRUE when the open entry lies exactly at strExpected (a to z folded, trailing
+    // backslashes ignored): it is the object found there, reached through no link.
+    BOOL IsAt(const CString& strExpected);
+    // The attributes through the handle; FALSE for what is no file or directory (a device or
+    // a pipe, which cannot be asked).
+    BOOL GetAttributes(DWORD& dwAttributes);
+    // Writes the attributes through the handle (the directory bit is the system's own).
+    BOOL SetAttributes(DWORD dwAttributes);
+    // Marks the open entry for deletion: it goes when the handle is closed. A link goes as a
+    // link. FALSE with the Win32 error the system's status stands for.
+    BOOL Delete();
+    void Close();
+
+    DWORD GetError() const { return m_dwError; }
+
+private:
+    CEntryHandle(const CEntryHandle&);
+    CEntryHandle& operator=(const CEntryHandle&);
+
+    BOOL SetInformation(void* pInfo, ULONG nLength, int nClass);
+
+    HANDLE m_hEntry;
+    DWORD m_dwError;
+};
+
+// Removes the entry at strPath when, opened as itself, it lies at strExpected (its place in
+// the checked tree); its read-only attribute is cleared first. A link is removed as a link or
+// not at all. Answers one of these, with the Win32 error of a failed call in dwError.
+enum CheckedRemoval {
+    removalDone,
+    removalMissing,     // nothing at the path
+    removalElsewhere,   // the path reaches another place (a link the system follows, a swap)
+    removalNotPlain,    // a device, pipe or the like
+    removalFailed,  // the deletion failed (dwError)
+};
+CheckedRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpected,
+                                 DWORD& dwError);
