@@ -26,9 +26,9 @@ CStringEx Normalized(const CString& strPath) {
 // belongs to the caller and is not closed.
 class COpenKey {
 public:
-    COpenKey(const HKEY& hRoot, const CString& strPath, REGSAM samDesired)
+    COpenKey(const HKEY& hRoot, const CString& strPath, REGSAM samDesired, DWORD dwOptions = 0)
         : m_hKey(NULL), m_bOwned(FALSE) {
-        if (RegOpenKeyExA(hRoot, strPath, 0, samDesired, &m_hKey) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(hRoot, strPath, dwOptions, samDesired, &m_hKey) != ERROR_SUCCESS) {
             m_hKey = NULL;
         }
         m_bOwned = m_hKey != NULL && m_hKey != hRoot;
@@ -51,6 +51,67 @@ private:
     HKEY m_hKey;
     BOOL m_bOwned;
 };
+
+// Systems of the NT family (and Wine) have registry links; Windows 95 has none and wants 0 as
+// the options of an open.
+BOOL HasRegistryLinks() {
+    return (GetVersion() & 0x80000000u) == 0;
+}
+
+// TRUE when the key of an open handle (opened itself) is a registry link.
+BOOL IsLinkHandle(HKEY hKey) {
+    DWORD dwType = 0;
+    BYTE data[4];
+    DWORD cbData = sizeof(data);
+    LONG lResult = RegQueryValueExA(hKey, "SymbolicLinkValue", NULL, &dwType, data, &cbData);
+    return (lResult == ERROR_SUCCESS || lResult == ERROR_MORE_DATA) && dwType == REG_LINK;
+}
+
+// TRUE when the sub-key strName of hParent is itself a registry link.
+BOOL IsLinkKey(const HKEY& hParent, const CString& strName) {
+    if (!HasRegistryLinks()) {
+        return FALSE;
+    }
+    HKEY hKey = NULL;
+    if (RegOpenKeyExA(hParent, strName, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &hKey) !=
+        ERROR_SUCCESS) {
+        return FALSE;
+    }
+    BOOL bLink = hKey != hParent && IsLinkHandle(hKey);
+    if (hKey != hParent) {
+        RegCloseKey(hKey);
+    }
+    return bLink;
+}
+
+typedef LONG(WINAPI* DeleteKeyFunction)(HANDLE);
+
+// Deletes the link key strName of hParent itself, never the key it leads to: opened as the
+// link, deleted through that handle (NtDeleteKey where the system has it, else an empty
+// sub-key name, which Wine takes as the handle's own key).
+LONG DeleteLinkItself(const HKEY& hParent, const CString& strName) {
+    HKEY hLink = NULL;
+    LONG lResult = RegOpenKeyExA(hParent, strName, REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &hLink);
+    if (lResult != ERROR_SUCCESS) {
+        return lResult;
+    }
+    if (!IsLinkHandle(hLink)) {
+        RegCloseKey(hLink);
+        return ERROR_ACCESS_DENIED;
+    }
+    HMODULE hNtdll = GetModuleHandleA("NTDLL.DLL");
+    DeleteKeyFunction pDeleteKey =
+        hNtdll == NULL ? NULL
+                       : reinterpret_cast<DeleteKeyFunction>(
+                             reinterpret_cast<void (*)()>(GetProcAddress(hNtdll, "NtDeleteKey")));
+    if (pDeleteKey != NULL) {
+        lResult = pDeleteKey(hLink) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    } else {
+        lResult = RegDeleteKeyA(hLink, "");
+    }
+    RegCloseKey(hLink);
+    return lResult;
+}
 
 // Queries one value into a zeroed buffer of kValueBufferSize bytes (plus the guard byte).
 LONG QueryValue(const HKEY& hKey, const CString& strName, DWORD& dwType, ValueBuffer& data) {
@@ -163,6 +224,13 @@ BOOL CRegistry::DeleteValue(const HKEY& hRoot, const CString& strPath, const CSt
 
 BOOL CRegistry::DeleteSingleKey(const HKEY& hParent, const CString& strName) {
     CStringEx strKey = Normalized(strName);
+    if (IsLinkKey(hParent, strKey)) {
+        if (DeleteLinkItself(hParent, strKey) != ERROR_SUCCESS || IsLinkKey(hParent, strKey)) {
+            m_errorInfo.SetError(IDS_ERR_KEY_DELETE, strKey);
+            return FALSE;
+        }
+        return TRUE;
+    }
     if (IsKeyMissing(hParent, strKey)) {
         return TRUE;
     }
@@ -178,15 +246,20 @@ BOOL CRegistry::DeleteSingleKey(const HKEY& hParent, const CString& strName) {
 }
 
 BOOL CRegistry::DeleteSubKeys(const HKEY& hRoot, const CString& strPath) {
+    const CStringEx strKey = Normalized(strPath);
+    // What lies below a link is another key's: it is never entered.
+    if (IsLinkKey(hRoot, strKey)) {
+        return TRUE;
+    }
     if (IsKeyMissing(hRoot, strPath)) {
         return TRUE;
     }
-    const CStringEx strKey = Normalized(strPath);
     CStringEx strLastCleared;
     CString strLastDeleted;
     BOOL bDeletedOne = FALSE;
     for (;;) {
-        COpenKey key(hRoot, strKey, KEY_ALL_ACCESS);
+        // The key itself, should it have become a link meanwhile: nothing behind it is listed.
+        COpenKey key(hRoot, strKey, KEY_ALL_ACCESS, HasRegistryLinks() ? REG_OPTION_OPEN_LINK : 0);
         if (!key.IsOpen()) {
             m_errorInfo.SetError(IDS_ERR_KEY_OPEN, strKey);
             return FALSE;
@@ -231,7 +304,37 @@ BOOL CRegistry::DeleteSubKeys(const HKEY& hRoot, const CString& strPath) {
     }
 }
 
+BOOL CRegistry::IsLink(const HKEY& hRoot, const CString& strPath) {
+    return IsLinkKey(hRoot, Normalized(strPath));
+}
+
+BOOL CRegistry::FindLinkOnTheWay(const HKEY& hRoot, const CString& strPath, CString& strLink) {
+    CStringEx strRest = Normalized(strPath);
+    CStringEx strSoFar;
+    for (;;) {
+        int nSeparator = strRest.Find('\\');
+        if (nSeparator < 0) {
+            return FALSE;
+        }
+        CString strName = strRest.Left(nSeparator);
+        strRest = strRest.Mid(nSeparator + 1);
+        CString strParent = strSoFar;
+        strSoFar = strSoFar.IsEmpty() ? CStringEx(strName) : strSoFar.Join(strName);
+        COpenKey parent(hRoot, strParent, KEY_QUERY_VALUE);
+        if (parent.IsOpen() && IsLinkKey(parent.Get(), strName)) {
+            strLink = strSoFar;
+            return TRUE;
+        }
+    }
+}
+
 BOOL CRegistry::DeleteKey(const HKEY& hRoot, const CString& strPath) {
+    CString strLink;
+    if (FindLinkOnTheWay(hRoot, strPath, strLink)) {
+        // The key is reached through a link: it is some other key's sub-key.
+        m_errorInfo.SetError(IDS_ERR_KEY_DELETE, strLink);
+        return FALSE;
+    }
     if (!DeleteSubKeys(hRoot, strPath)) {
         return FALSE;
     }

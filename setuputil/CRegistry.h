@@ -35,6 +35,10 @@ public:
     // Removes the key with its whole tree; records 115, 117 or 134. The path must not end
     // with a backslash: the key's own name is taken from its end.
     BOOL DeleteKey(const HKEY& hRoot, const CString& strPath);
+    // TRUE when a key on the way to strPath (not strPath itself) is a registry link; strLink
+    // is then its path. Keys that are links are deleted as links and never entered.
+    BOOL IsLink(const HKEY& hRoot, const CString& strPath);
+    BOOL FindLinkOnTheWay(const HKEY& hRoot, const CString& strPath, CString& strLink);
     // The sub-keys' names, in the reverse of the system's order; records 115.
     BOOL EnumSubKeys(const HKEY& hRoot, const CString& strPath, CStringListEx& lstNames);
 

@@ -1,5 +1,7 @@
 #include "setuputil/EntryByHandle.h"
 
+#include <cstring>
+
 #include "setuputil/CStringEx.h"
 #include "setuputil/FinalPath.h"
 #include "win32/win32.h"
@@ -9,10 +11,23 @@ namespace {
 typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
 typedef BOOL(WINAPI* SetInformationFunction)(HANDLE, int, LPVOID, DWORD);
 
-// The class number of a disposition and its one-byte record, as the system declares them.
+// The class numbers and records of SetFileInformationByHandle, as the system declares them.
+const int kBasicClass = 0;
+const int kRenameClass = 3;
 const int kDispositionClass = 4;
 struct DispositionRecord {
     BYTE bDelete;
+};
+struct BasicRecord {
+    LONGLONG times[4];  // 0: unchanged
+    DWORD dwAttributes;
+};
+// The new name in UTF-16 code units, "\\??\\" and the full path.
+struct RenameRecord {
+    DWORD dwReplaceIfExists;
+    HANDLE hRootDirectory;
+    DWORD cbName;
+    WORD szName[MAX_PATH + 8];
 };
 
 // The generic function type converts to any other.
@@ -64,15 +79,19 @@ BOOL ExpectedFinalPath(const CString& strPath, CString& strExpected) {
     return TRUE;
 }
 
-BOOL MarkForDeletion(HANDLE hFile) {
+BOOL SetInformation(HANDLE hFile, int nClass, LPVOID pRecord, DWORD cbRecord) {
     SetInformationFunction pSetInformation =
         LookUpKernelFunction<SetInformationFunction>("SetFileInformationByHandle");
     if (pSetInformation == NULL) {
         SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
         return FALSE;
     }
+    return pSetInformation(hFile, nClass, pRecord, cbRecord);
+}
+
+BOOL MarkForDeletion(HANDLE hFile) {
     DispositionRecord record = {1};
-    return pSetInformation(hFile, kDispositionClass, &record, sizeof(record));
+    return SetInformation(hFile, kDispositionClass, &record, sizeof(record));
 }
 
 }  // namespace
@@ -147,4 +166,33 @@ EntryRemoval RemoveEntryItself(const CString& strPath, BOOL& bLink, DWORD& dwErr
         return entryFailed;
     }
     return entryRemoved;
+}
+
+BOOL DeleteThroughHandle(HANDLE hFile) {
+    return MarkForDeletion(hFile);
+}
+
+BOOL RenameThroughHandle(HANDLE hFile, const CString& strNewPath) {
+    CString strName = "\\?\?\\" + strNewPath;
+    WCHAR szWide[MAX_PATH + 8];
+    int nUnits = MultiByteToWideChar(CP_ACP, 0, strName, strName.GetLength(), szWide, MAX_PATH + 8);
+    if (nUnits <= 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    RenameRecord record;
+    std::memset(&record, 0, sizeof(record));
+    for (int nUnit = 0; nUnit < nUnits; ++nUnit) {
+        record.szName[nUnit] = static_cast<WORD>(szWide[nUnit]);
+    }
+    record.cbName = static_cast<DWORD>(nUnits) * sizeof(WORD);
+    return SetInformation(hFile, kRenameClass, &record, sizeof(record));
+}
+
+BOOL SetAttributesThroughHandle(HANDLE hFile, DWORD dwAttributes) {
+    BasicRecord record;
+    std::memset(&record, 0, sizeof(record));
+    // No attributes at all would mean "unchanged": a file without any is a normal one.
+    record.dwAttributes = dwAttributes != 0 ? dwAttributes : FILE_ATTRIBUTE_NORMAL;
+    return SetInformation(hFile, kBasicClass, &record, sizeof(record));
 }

@@ -26,3 +26,11 @@ EntryRemoval RemoveEntryItself(const CString& strPath, BOOL& bLink, DWORD& dwErr
 // TRUE when hFile is the entry at strPath itself (its final path is the final path of
 // strPath's folder followed by strPath's name), or when the system cannot tell final paths.
 BOOL IsHandleAtPath(HANDLE hFile, const CString& strPath);
+
+// Through an open handle, where CanRemoveByHandle: the entry itself is marked to go when the
+// handle closes (DELETE access); renamed to strNewPath (a full path on the same drive, DELETE
+// access), never onto an existing name; given these attributes (FILE_WRITE_ATTRIBUTES
+// access). FALSE with the system's error.
+BOOL DeleteThroughHandle(HANDLE hFile);
+BOOL RenameThroughHandle(HANDLE hFile, const CString& strNewPath);
+BOOL SetAttributesThroughHandle(HANDLE hFile, DWORD dwAttributes);

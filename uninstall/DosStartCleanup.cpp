@@ -142,14 +142,14 @@ CString TemporaryName(const CStringEx& strDir, int nNumber) {
 }
 
 // The new text in a file of its own, made where no other entry stood (an exclusive create),
-// and checked through its handle to be that file. The handle stays open, sharing deletion,
-// so that the file can be moved while it is watched.
-HANDLE CreateNewText(const CStringEx& strDir, const Bytes& data, CString& strPath, int& nNumber) {
+// and checked through its handle to be that file. The handle stays open, so that the file
+// can be moved while it is watched (by path calls it must share deletion for that).
+HANDLE CreateNewText(const CStringEx& strDir, const Bytes& data, DWORD dwShare, CString& strPath,
+                     int& nNumber) {
     for (nNumber = 1; nNumber <= kTemporaryNames; ++nNumber) {
         strPath = TemporaryName(strDir, nNumber);
-        HANDLE hFile = CreateFileA(strPath, GENERIC_WRITE | DELETE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE hFile = CreateFileA(strPath, GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, dwShare,
+                                   NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
         if (hFile == INVALID_HANDLE_VALUE) {
             DWORD dwError = GetLastError();
             if (dwError == ERROR_FILE_EXISTS || dwError == ERROR_ALREADY_EXISTS) {
@@ -189,12 +189,53 @@ BOOL MoveAside(const CString& strPath, const CStringEx& strDir, int nAfter, CStr
     return FALSE;
 }
 
-// Puts the new text in the old one's place, keeping the old one's attributes.
+// Puts the new text in the old one's place through the handles of both files, so that each
+// move acts on the file that was checked whatever takes their names meanwhile (the old file's
+// handle, opened with DELETE access, is closed by the caller, which deletes the old text).
+BOOL ReplaceByHandle(HANDLE hOld, const CString& strPath, const CStringEx& strDir,
+                     const Bytes& data, DWORD dwAttributes) {
+    CString strNew;
+    int nNew = 0;
+    HANDLE hNew = CreateNewText(strDir, data, FILE_SHARE_READ, strNew, nNew);
+    if (hNew == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL bAside = FALSE;
+    for (int nNumber = nNew + 1; !bAside && nNumber <= nNew + kTemporaryNames; ++nNumber) {
+        bAside = RenameThroughHandle(hOld, TemporaryName(strDir, nNumber));
+        DWORD dwError = GetLastError();
+        if (!bAside && dwError != ERROR_FILE_EXISTS && dwError != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    if (!bAside) {
+        LogLeftDosStart("the old text cannot be moved aside, " + ErrorReason(GetLastError()));
+        DeleteThroughHandle(hNew);
+        CloseHandle(hNew);
+        return FALSE;
+    }
+    if (!RenameThroughHandle(hNew, strPath)) {
+        LogLeftDosStart("the new text cannot be moved in, " + ErrorReason(GetLastError()));
+        RenameThroughHandle(hOld, strPath);
+        DeleteThroughHandle(hNew);
+        CloseHandle(hNew);
+        return FALSE;
+    }
+    SetAttributesThroughHandle(hNew, dwAttributes & kKeptAttributes);
+    CloseHandle(hNew);
+    // Should this fail, a spare copy of the old text is all that is left behind.
+    DeleteThroughHandle(hOld);
+    return TRUE;
+}
+
+// Puts the new text in the old one's place by path calls, on systems without links, keeping
+// the old one's attributes.
 BOOL Replace(const CString& strPath, const CStringEx& strDir, const Bytes& data,
              DWORD dwAttributes) {
     CString strNew;
     int nNew = 0;
-    HANDLE hNew = CreateNewText(strDir, data, strNew, nNew);
+    HANDLE hNew = CreateNewText(
+        strDir, data, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, strNew, nNew);
     if (hNew == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
@@ -222,8 +263,9 @@ BOOL Replace(const CString& strPath, const CStringEx& strDir, const Bytes& data,
     return TRUE;
 }
 
-// Opens the file itself for reading: a link at its name is left (FALSE, bLink set).
-HANDLE OpenBatchItself(const CString& strPath, DWORD dwAttributes, BOOL& bLink) {
+// Opens the file itself for reading (and for its deletion when dwAccess says so): a link at
+// its name is left (INVALID_HANDLE_VALUE, bLink set).
+HANDLE OpenBatchItself(const CString& strPath, DWORD dwAttributes, DWORD dwAccess, BOOL& bLink) {
     bLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (bLink) {
         return INVALID_HANDLE_VALUE;
@@ -231,7 +273,7 @@ HANDLE OpenBatchItself(const CString& strPath, DWORD dwAttributes, BOOL& bLink) 
     // Systems without links (Windows 95) do not know the flag either.
     DWORD dwFlags = CanTellFinalPaths() ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     HANDLE hFile =
-        CreateFileA(strPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, dwFlags, NULL);
+        CreateFileA(strPath, dwAccess, FILE_SHARE_READ, NULL, OPEN_EXISTING, dwFlags, NULL);
     if (hFile != INVALID_HANDLE_VALUE && !IsHandleAtPath(hFile, strPath)) {
         CloseHandle(hFile);
         bLink = TRUE;
@@ -239,6 +281,25 @@ HANDLE OpenBatchItself(const CString& strPath, DWORD dwAttributes, BOOL& bLink) 
     }
     return hFile;
 }
+
+// The batch file's handle while the stage works on it.
+class CBatchHandle {
+public:
+    explicit CBatchHandle(HANDLE hFile) : m_hFile(hFile) {}
+    ~CBatchHandle() { Close(); }
+    void Close() {
+        if (m_hFile != INVALID_HANDLE_VALUE) {
+            CloseHandle(m_hFile);
+            m_hFile = INVALID_HANDLE_VALUE;
+        }
+    }
+    CBatchHandle(const CBatchHandle&) = delete;
+    CBatchHandle& operator=(const CBatchHandle&) = delete;
+    HANDLE Get() const { return m_hFile; }
+
+private:
+    HANDLE m_hFile;
+};
 
 }  // namespace
 
@@ -260,16 +321,23 @@ BOOL CUninstallApp::CleanDosStartBatch() {
         LogLeftDosStart("a folder stands at its name");
         return FALSE;
     }
+    // Where the system has links, the file is replaced through its handle, kept open from
+    // the reading on. A read-only file is not replaced at all.
+    const BOOL bByHandle = CanRemoveByHandle() && (dwAttributes & FILE_ATTRIBUTE_READONLY) == 0;
     BOOL bLink = FALSE;
-    HANDLE hFile = OpenBatchItself(strPath, dwAttributes, bLink);
-    if (hFile == INVALID_HANDLE_VALUE) {
+    CBatchHandle batch(
+        OpenBatchItself(strPath, dwAttributes, GENERIC_READ | (bByHandle ? DELETE : 0), bLink));
+    if (batch.Get() == INVALID_HANDLE_VALUE) {
         LogLeftDosStart(bLink ? CString("a link: left as it is") : ErrorReason(GetLastError()));
         return FALSE;
     }
     Bytes data;
-    BOOL bRead = ReadAll(hFile, data);
+    BOOL bRead = ReadAll(batch.Get(), data);
     DWORD dwError = GetLastError();
-    CloseHandle(hFile);
+    if (!bByHandle) {
+        // Path calls move the file: no handle of its own may stand in their way.
+        batch.Close();
+    }
     if (!bRead) {
         LogLeftDosStart("it cannot be read, " + ErrorReason(dwError));
         return FALSE;
@@ -301,7 +369,9 @@ BOOL CUninstallApp::CleanDosStartBatch() {
         LogLeftDosStart("it is read-only");
         return FALSE;
     }
-    if (!Replace(strPath, strDir, kept, dwAttributes)) {
+    BOOL bReplaced = bByHandle ? ReplaceByHandle(batch.Get(), strPath, strDir, kept, dwAttributes)
+                               : Replace(strPath, strDir, kept, dwAttributes);
+    if (!bReplaced) {
         return FALSE;
     }
     for (const CString& strLine : removed) {

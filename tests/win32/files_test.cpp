@@ -1,5 +1,6 @@
 // File conformance: creation dispositions, share modes, read-only files, attributes, reading
 // and writing, directories, the current and Windows directories.
+#include <cstdint>
 #include <cstring>
 
 #include "tests/win32/kernel_conformance.h"
@@ -439,6 +440,94 @@ TEST_F(FileEdgesTest, ADeletionWhileSharedForDeletionWaitsForTheLastHandle) {
     CloseHandle(file);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+}  // namespace
+
+namespace {
+
+typedef BOOL(WINAPI* SetInformationFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+SetInformationFunction set_information() {
+    return reinterpret_cast<SetInformationFunction>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("KERNEL32.DLL"), "SetFileInformationByHandle")));
+}
+
+BOOL mark_for_deletion(HANDLE file) {
+    FILE_DISPOSITION_INFO info;
+    std::memset(&info, 0, sizeof info);
+    reinterpret_cast<BYTE*>(&info)[0] = 1;
+    return set_information()(file, FileDispositionInfo, &info, sizeof info);
+}
+
+TEST_F(FileEdgesTest, ADispositionSetThroughAHandleDeletesWhenItCloses) {
+    ASSERT_NE(set_information(), nullptr);
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.write("marked", "x"));
+    const std::string path = dir / "marked";
+
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    EXPECT_FALSE(mark_for_deletion(reader)) << "no DELETE access";
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
+    CloseHandle(reader);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+
+    HANDLE file =
+        CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_TRUE(mark_for_deletion(file));
+    CloseHandle(file);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+}
+
+// FileRenameInfo as the system lays it out, with the name in UTF-16 code units.
+struct RenameRecord {
+    DWORD replace_if_exists;
+    HANDLE root_directory;
+    DWORD name_bytes;
+    uint16_t name[MAX_PATH + 8];
+};
+
+BOOL rename_through(HANDLE file, const std::string& path) {
+    RenameRecord record;
+    std::memset(&record, 0, sizeof record);
+    const std::string name = "\\??\\" + path;
+    for (size_t i = 0; i < name.size(); ++i)
+        record.name[i] = static_cast<unsigned char>(name[i]);
+    record.name_bytes = static_cast<DWORD>(name.size() * 2);
+    return set_information()(file, FileRenameInfo, &record, sizeof record);
+}
+
+TEST_F(FileEdgesTest, ARenameThroughAHandleMovesThatFileAndNeverReplaces) {
+    ASSERT_NE(set_information(), nullptr);
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.write("old", "mine"));
+    ASSERT_TRUE(dir.write("taken", "someone else's"));
+    HANDLE file = CreateFileA((dir / "old").c_str(), GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+
+    EXPECT_FALSE(rename_through(file, dir / "taken"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+    EXPECT_TRUE(rename_through(file, dir / "new"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir / "old").c_str()));
+
+    // The handle goes with the file: its attributes are set where it now is.
+    struct {
+        LONGLONG times[4];
+        DWORD attributes;
+    } basic;
+    std::memset(&basic, 0, sizeof basic);
+    basic.attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    EXPECT_TRUE(set_information()(file, FileBasicInfo, &basic, sizeof basic));
+    CloseHandle(file);
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+              GetFileAttributesA((dir / "new").c_str()));
+    SetFileAttributesA((dir / "new").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -256,3 +256,99 @@ TEST_F(RegistryTest, ClosingAnUnknownHandleFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// HKEY_LOCAL_MACHINE\System\VeldorKitLinkTarget\<test>, the key a link of a test leads to.
+class LinkTarget {
+public:
+    LinkTarget() : path_("System\\VeldorKitLinkTarget\\" + conformance::test_name()) {
+        conformance::delete_key_tree(HKEY_LOCAL_MACHINE, path_);
+        make(HKEY_LOCAL_MACHINE, (path_ + "\\Inner").c_str());
+    }
+    ~LinkTarget() {
+        conformance::delete_key_tree(HKEY_LOCAL_MACHINE, path_);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "System\\VeldorKitLinkTarget");
+    }
+    LinkTarget(const LinkTarget&) = delete;
+    LinkTarget& operator=(const LinkTarget&) = delete;
+    const std::string& path() const { return path_; }
+    std::string nt_path() const { return "\\Registry\\Machine\\" + path_; }
+
+private:
+    std::string path_;
+};
+
+// Makes parent\name a registry link to an NT path: REG_OPTION_CREATE_LINK and a REG_LINK value
+// SymbolicLinkValue holding the path in UTF-16.
+void make_link(HKEY parent, const char* name, const std::string& nt_path) {
+    HKEY link = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(parent, name, 0, nullptr, REG_OPTION_CREATE_LINK,
+                              KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr));
+    std::string wide;
+    for (char ch : nt_path) {
+        wide += ch;
+        wide += '\0';
+    }
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(link, "SymbolicLinkValue", 0, REG_LINK,
+                                            reinterpret_cast<const BYTE*>(wide.data()),
+                                            static_cast<DWORD>(wide.size())));
+    RegCloseKey(link);
+}
+
+TEST_F(RegistryTest, ALinkLeadsToItsTargetUnlessOpenedAsALink) {
+    ScratchKey scratch;
+    LinkTarget target;
+    make_link(scratch.key(), "Link", target.nt_path());
+
+    HKEY through = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(scratch.key(), "Link", 0, KEY_READ, &through));
+    EXPECT_EQ(enum_keys(through), std::vector<std::string>{"Inner"});
+    RegCloseKey(through);
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(scratch.key(), "Link\\Inner", 0, KEY_READ, &through));
+    RegCloseKey(through);
+
+    HKEY itself = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(scratch.key(), "Link", REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &itself));
+    EXPECT_TRUE(enum_keys(itself).empty());
+    DWORD type = 0;
+    DWORD size = 0;
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegQueryValueExA(itself, "SymbolicLinkValue", nullptr, &type, nullptr, &size));
+    EXPECT_EQ(static_cast<DWORD>(REG_LINK), type);
+    EXPECT_EQ(target.nt_path().size() * 2, size);
+
+    // Deleted through its own handle, only the link goes.
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(itself, ""));
+    RegCloseKey(itself);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              RegOpenKeyExA(scratch.key(), "Link", REG_OPTION_OPEN_LINK, KEY_READ, &itself));
+    HKEY inner = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, (target.path() + "\\Inner").c_str(),
+                                           0, KEY_READ, &inner));
+    RegCloseKey(inner);
+}
+
+// Deleted by its name from its parent, a link is gone through: the key it leads to goes.
+TEST_F(RegistryTest, DeletingALinkByItsNameDeletesItsTarget) {
+    ScratchKey scratch;
+    LinkTarget target;
+    const std::string inner = target.nt_path() + "\\Inner";
+    make_link(scratch.key(), "Link", inner);
+
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(scratch.key(), "Link"));
+    HKEY key = nullptr;
+    EXPECT_EQ(
+        ERROR_FILE_NOT_FOUND,
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, (target.path() + "\\Inner").c_str(), 0, KEY_READ, &key));
+    // The link stays, leading nowhere.
+    HKEY itself = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(scratch.key(), "Link", REG_OPTION_OPEN_LINK, KEY_ALL_ACCESS, &itself));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(itself, ""));
+    RegCloseKey(itself);
+}
+
+}  // namespace

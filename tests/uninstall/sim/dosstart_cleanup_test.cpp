@@ -1,4 +1,5 @@
 // The DOSSTART.BAT stage: which lines go, and when the file is written at all.
+#include "dosstart_cases.h"
 #include "uninstall/UninstallLog.h"
 #include "uninstall_test_support.h"
 
@@ -63,19 +64,31 @@ TEST_F(DosStartCleanupTest, ARewriteThatDoesNotHappenFailsTheStage) {
     const char kBefore[] = "ECHO OFF\r\nC:\\VELDOR\\MURVEX.EXE\r\n";
     struct Case {
         const char* what;
+        bool handle_calls;  // replaced through handles (the NT family), else by path calls
         DWORD attributes;
         const char* operation;  // NULL: no fault
         int skip;
     };
     const Case cases[] = {
-        {"read-only", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, NULL, 0},
-        {"the new text cannot be written", FILE_ATTRIBUTE_ARCHIVE, "WriteFile", 0},
-        {"the old text cannot be moved aside", FILE_ATTRIBUTE_ARCHIVE, "MoveFileA", 0},
-        {"the new text cannot be moved in", FILE_ATTRIBUTE_ARCHIVE, "MoveFileA", 1},
+        {"read-only", true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, NULL, 0},
+        {"read-only, by path", false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, NULL, 0},
+        {"the new text cannot be written", true, FILE_ATTRIBUTE_ARCHIVE, "WriteFile", 0},
+        {"the new text cannot be written, by path", false, FILE_ATTRIBUTE_ARCHIVE, "WriteFile", 0},
+        {"the old text cannot be moved aside", true, FILE_ATTRIBUTE_ARCHIVE,
+         "SetFileInformationByHandle", 0},
+        {"the new text cannot be moved in", true, FILE_ATTRIBUTE_ARCHIVE,
+         "SetFileInformationByHandle", 1},
+        {"the old text cannot be moved aside, by path", false, FILE_ATTRIBUTE_ARCHIVE, "MoveFileA",
+         0},
+        {"the new text cannot be moved in, by path", false, FILE_ATTRIBUTE_ARCHIVE, "MoveFileA", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uninstall_test::ResetMachine();
+        if (!c.handle_calls) {
+            win32sim::set_export_available("GetFinalPathNameByHandleA", false);
+            win32sim::set_export_available("SetFileInformationByHandle", false);
+        }
         win32sim::make_file(product::kDosStartBat, kBefore, c.attributes);
         if (c.operation) {
             win32sim::Fault fault;
@@ -87,6 +100,7 @@ TEST_F(DosStartCleanupTest, ARewriteThatDoesNotHappenFailsTheStage) {
         EXPECT_FALSE(app().CleanDosStartBatch());
         EXPECT_TRUE(win32sim::take_faults_never_struck().empty());
         EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), kBefore);
+        EXPECT_EQ(win32sim::file_attributes(product::kDosStartBat), c.attributes);
         EXPECT_EQ(win32sim::directory_tree(product::kWindowsDir),
                   (std::vector<std::string>{"SYSTEM\\", "TEMP\\", "DOSSTART.BAT"}));
     }
@@ -109,41 +123,16 @@ namespace {
 // Every byte that is not a product line stays: line ends of every kind, what follows a
 // Ctrl-Z, other programs' lines; and the file keeps its attributes.
 TEST_F(DosStartCleanupTest, KeepsEveryByteButTheProductLines) {
-    struct Case {
-        const char* what;
-        std::string before;
-        std::string after;
-        DWORD attributes;
-    };
-    const Case cases[] = {
-        {"CR only", "ECHO OFF\rC:\\VELDOR\\MURVEX.EXE /Q\rCLS\rMSCDEX /D:CD001\r",
-         "ECHO OFF\rMSCDEX /D:CD001\r", FILE_ATTRIBUTE_ARCHIVE},
-        {"LF only", "ECHO OFF\nMURVEX.EXE\nCLS\nMSCDEX\n", "ECHO OFF\nMSCDEX\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"CR LF", "ECHO OFF\r\nMURVEX.EXE\r\nMSCDEX\r\n", "ECHO OFF\r\nMSCDEX\r\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"no line end at all", "C:\\VELDOR\\MURVEX.EXE /Q", "", FILE_ATTRIBUTE_ARCHIVE},
-        {"mixed, each line keeps its own", "A\rMURVEX.EXE\r\nB\nCLS\rC\r\nD", "A\rB\nC\r\nD",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"an empty line before CR LF stays", "\r\n\nMURVEX.EXE\r\r\n", "\r\n\n\r\n",
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"Ctrl-Z with data after it",
-         std::string("ECHO OFF\r\nMURVEX.EXE\r\n\x1a"
-                     "MURVEX.EXE\r\nCLS\r\n") +
-             std::string("\0\x01", 2),
-         std::string("ECHO OFF\r\n\x1a"
-                     "MURVEX.EXE\r\nCLS\r\n") +
-             std::string("\0\x01", 2),
-         FILE_ATTRIBUTE_ARCHIVE},
-        {"hidden and system", "MURVEX.EXE\r\nREM\r\n", "REM\r\n",
-         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
-        {"hidden only", "MURVEX.EXE\r\nREM\r\n", "REM\r\n", FILE_ATTRIBUTE_HIDDEN},
-    };
-    for (const Case& c : cases) {
+    for (const dosstart_test::Case& c : dosstart_test::ByteKeepingCases()) {
         SCOPED_TRACE(c.what);
         for (auto version : {win32sim::WindowsVersion::windows95, win32sim::WindowsVersion::nt4}) {
             uninstall_test::ResetMachine();
             win32sim::set_windows_version(version);
+            if (version == win32sim::WindowsVersion::windows95) {
+                // A system without links has no handle calls either: the path calls serve.
+                win32sim::set_export_available("GetFinalPathNameByHandleA", false);
+                win32sim::set_export_available("SetFileInformationByHandle", false);
+            }
             win32sim::make_file(product::kDosStartBat, c.before, c.attributes);
             const DWORD attributes_before = GetFileAttributesA(product::kDosStartBat);
 

@@ -118,6 +118,11 @@ protected:
         RunProgram();
     }
 
+    // The run's log holds a line that begins so.
+    static bool Logged(const std::string& prefix) {
+        return win32sim::file_contents(kRunLog).find("\r\n" + prefix) != std::string::npos;
+    }
+
     void SweepOn(win32sim::WindowsVersion version);
 
     static bool BoxShown(const std::string& text) {
@@ -152,8 +157,8 @@ void FaultSweepTest::SweepOn(win32sim::WindowsVersion version) {
     ASSERT_GT(calls.size(), 100u);
     if (version == win32sim::WindowsVersion::nt4) {
         // The entries go through their handles there: those calls are swept too.
-        for (const char* operation :
-             {"NtSetInformationFile", "GetFileInformationByHandle", "GetFinalPathNameByHandleA"}) {
+        for (const char* operation : {"NtSetInformationFile", "GetFileInformationByHandle",
+                                      "GetFinalPathNameByHandleA", "SetFileInformationByHandle"}) {
             bool made = false;
             for (const win32sim::FaultableCall& call : calls) {
                 made = made || call.operation == operation;
@@ -215,13 +220,18 @@ void FaultSweepTest::SweepOn(win32sim::WindowsVersion version) {
         for (const product::RegistryItem& item : product::removed_items()) {
             registry_stayed = registry_stayed || product::exists(item);
         }
+        // What stayed is named in the run's log, when there is one.
+        const bool logged = win32sim::file_exists(kRunLog);
         if (registry_stayed) {
             EXPECT_TRUE(BoxShown("Unable to remove some of the registry items "))
                 << transcript_text();
+            EXPECT_TRUE(!logged || Logged("Left registry ")) << win32sim::file_contents(kRunLog);
         }
         if (win32sim::file_contents(product::kDosStartBat) != product::kDosStartCleaned) {
             EXPECT_TRUE(BoxShown("Error trying to remove Murvex from DOSSTART.BAT "))
                 << transcript_text();
+            EXPECT_TRUE(!logged || Logged("Left DOSSTART.BAT: "))
+                << win32sim::file_contents(kRunLog);
         }
         if (HasFailure()) {
             break;  // one failing call is enough to read

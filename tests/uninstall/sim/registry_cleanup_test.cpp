@@ -1,4 +1,5 @@
 // The registry stage: what goes, what stays, and what counts toward its answer.
+#include "uninstall/UninstallLog.h"
 #include "uninstall_test_support.h"
 
 namespace {
@@ -129,6 +130,114 @@ TEST_F(RegistryCleanupTest, OneFailedDeletionFailsTheStageButEverythingElseIsTri
             EXPECT_FALSE(product::exists(item));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Makes `path` a registry link to `target` (an NT path such as \Registry\Machine\...), as a
+// program does with REG_OPTION_CREATE_LINK and a REG_LINK value.
+void MakeRegistryLink(HKEY root, const char* path, const std::string& target) {
+    HKEY hLink = NULL;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(root, path, 0, NULL, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS, NULL,
+                              &hLink, &disposition),
+              ERROR_SUCCESS);
+    std::string wide;
+    for (char ch : target) {
+        wide += ch;
+        wide += '\0';
+    }
+    ASSERT_EQ(
+        RegSetValueExA(hLink, "SymbolicLinkValue", 0, REG_LINK,
+                       reinterpret_cast<const BYTE*>(wide.data()), static_cast<DWORD>(wide.size())),
+        ERROR_SUCCESS);
+    RegCloseKey(hLink);
+}
+
+// The maker's keys made links to other keys: the links go as links, and nothing of the keys
+// they lead to is deleted; what stayed is named in the log and fails the stage.
+TEST_F(RegistryCleanupTest, RegistryLinksAtTheProductsKeysAreNeverEntered) {
+    struct Case {
+        const char* what;
+        const char* link;
+        const char* target_key;  // below HKEY_LOCAL_MACHINE
+    };
+    const Case cases[] = {
+        {"the maker's key", "Software\\Orvane", "Software\\Sentinel"},
+        {"the agent's key", "Software\\Orvane\\Tarnic", "Software\\Sentinel"},
+        {"the company key", "Software\\Orvane Systems, Inc.", "Software\\Sentinel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uninstall_test::ResetMachine();
+        win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        product::register_product_keys();
+        for (const char* sub :
+             {"Tarnic", "VELDOR32", "VELDOR Professional for Windows 95", "Tarnic\\Deeper"}) {
+            win32sim::set_string(HKEY_LOCAL_MACHINE, std::string(c.target_key) + "\\" + sub,
+                                 "sentinel", "kept");
+        }
+        const std::string target = std::string("\\Registry\\Machine\\") + c.target_key;
+        // The link replaces the product's key of that name.
+        const std::string link(c.link);
+        win32sim::set_registry_deletion(win32sim::KeyDeletion::windows95);
+        RegDeleteKeyA(HKEY_CURRENT_USER, c.link);
+        win32sim::set_registry_deletion(win32sim::KeyDeletion::follow_version);
+        MakeRegistryLink(HKEY_CURRENT_USER, c.link, target);
+        HKEY hThrough = NULL;
+        ASSERT_EQ(
+            RegOpenKeyExA(HKEY_CURRENT_USER, (link + "\\Tarnic").c_str(), 0, KEY_READ, &hThrough),
+            ERROR_SUCCESS)
+            << "the link leads to the sentinel";
+        RegCloseKey(hThrough);
+        ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
+
+        app().RemoveRegistryItems();
+        CloseUninstallLog();
+
+        for (const char* sub :
+             {"Tarnic", "VELDOR32", "VELDOR Professional for Windows 95", "Tarnic\\Deeper"}) {
+            EXPECT_TRUE(win32sim::value_exists(HKEY_LOCAL_MACHINE,
+                                               std::string(c.target_key) + "\\" + sub, "sentinel"))
+                << sub;
+        }
+        const std::string log = win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG");
+        EXPECT_NE(log.find("Removed registry key HKEY_CURRENT_USER\\" + link + "\r\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(win32sim::key_exists(HKEY_CURRENT_USER, c.link)) << "the link itself goes";
+    }
+}
+
+// A key that holds one of the product's values made a link: the value of the key it leads to
+// stays.
+TEST_F(RegistryCleanupTest, AValueInAKeyThatIsALinkStays) {
+    uninstall_test::ResetMachine();
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    product::register_product_keys();
+    const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    win32sim::set_registry_deletion(win32sim::KeyDeletion::windows95);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRun);
+    win32sim::set_registry_deletion(win32sim::KeyDeletion::follow_version);
+    win32sim::set_string(HKEY_LOCAL_MACHINE, "System\\Sentinel", "ZAV95", "someone else's");
+    MakeRegistryLink(HKEY_LOCAL_MACHINE, kRun, "\\Registry\\Machine\\System\\Sentinel");
+    HKEY hThrough = NULL;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRun, 0, KEY_READ, &hThrough), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(hThrough, "ZAV95", NULL, NULL, NULL, NULL), ERROR_SUCCESS)
+        << "the link leads to the sentinel's value";
+    RegCloseKey(hThrough);
+    ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
+
+    EXPECT_FALSE(app().RemoveRegistryItems());
+    CloseUninstallLog();
+
+    EXPECT_TRUE(win32sim::value_exists(HKEY_LOCAL_MACHINE, "System\\Sentinel", "ZAV95"));
+    EXPECT_NE(
+        win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG")
+            .find("\r\nLeft registry value HKEY_LOCAL_MACHINE\\" + std::string(kRun) + "\\ZAV95: "),
+        std::string::npos);
 }
 
 }  // namespace

@@ -121,11 +121,15 @@ const Lines kShellItemsRemoved = {
     "RegDeleteKeyA \"HKEY_CLASSES_ROOT\\.VLD\"",
 };
 // The new text is written beside DOSSTART.BAT and moved into its place, the old one aside.
+// Through the handles of the old and the new file: moved aside, moved in, attributes kept,
+// the old text deleted.
 const Lines kDosStartReplaced = {
-    "MoveFileA \"C:\\WINDOWS\\DOSSTART.BAT\" \"C:\\WINDOWS\\VLU2.TMP\"",
-    "MoveFileA \"C:\\WINDOWS\\VLU1.TMP\" \"C:\\WINDOWS\\DOSSTART.BAT\"",
-    "SetFileAttributesA \"C:\\WINDOWS\\DOSSTART.BAT\" 0x20",
-    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU2.TMP\"",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\DOSSTART.BAT\" rename to "
+    "\"C:\\WINDOWS\\VLU2.TMP\"",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU1.TMP\" rename to "
+    "\"C:\\WINDOWS\\DOSSTART.BAT\"",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\DOSSTART.BAT\" attributes 0x20",
+    "SetFileInformationByHandle \"C:\\WINDOWS\\VLU2.TMP\" delete",
 };
 const Lines kDosStartAndFileStatus = {
     "paint \"  VELDOR Uninstall\" 1001 \"Removing Murvex from DOSSTART.BAT . . . \"",
@@ -257,6 +261,19 @@ TEST_F(SequenceTest, AcceptedUninstallCleansUpWhileTheUninstallerIsHeldStill) {
          kVeldorSysAndDataRemoved + kTopFilesRemoved + kHandedBack + kProgressWindowGone))
         << transcript_text();
     ExpectMachineClean();
+    // The run's log names the installation, then what went.
+    const std::string log = win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG");
+    EXPECT_EQ(log.rfind("VL95UNST run of 1998-06-01 09:00:", 0), 0u) << log;
+    for (const char* entry :
+         {" for the installation in C:\\VELDOR\\\r\n",
+          "\r\nRemoved registry key HKEY_CURRENT_USER\\Software\\Orvane\\Tarnic\r\n",
+          "\r\nRemoved registry value HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\"
+          "CurrentVersion\\Run\\ZAV95\r\n",
+          "\r\nRemoved registry key HKEY_CLASSES_ROOT\\.VLD\r\n",
+          "\r\nRemoved DOSSTART.BAT line: "}) {
+        EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+    }
+    EXPECT_EQ(log.find("\r\nLeft "), std::string::npos) << log;
     win32sim::Process* uninstaller = Uninstaller();
     ASSERT_NE(uninstaller, nullptr);
     EXPECT_EQ(uninstaller->suspend_count(), 0u);

@@ -1,5 +1,7 @@
 // Files: opening with access and share modes, reading and writing, deletion, attributes.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -482,6 +484,84 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD c
     return static_cast<DWORD>(path.size());
 }
 
+namespace {
+
+// The layouts the system gives FileRenameInfo and FileBasicInfo (names in UTF-16 units).
+struct RenameLayout {
+    BYTE replace_if_exists;
+    HANDLE root_directory;
+    DWORD name_bytes;
+    uint16_t name[1];
+};
+struct BasicLayout {
+    int64_t times[4];
+    DWORD attributes;
+};
+
+// Renames the handle's own entry: never onto an existing name, only with DELETE access, and
+// not while another handle does not share deletion.
+DWORD rename_through(OpenFile& file, const void* info, DWORD size) {
+    if (size < offsetof(RenameLayout, name))
+        return ERROR_INVALID_PARAMETER;
+    const auto* layout = static_cast<const RenameLayout*>(info);
+    if (layout->root_directory != nullptr ||
+        size < offsetof(RenameLayout, name) + layout->name_bytes)
+        return ERROR_INVALID_PARAMETER;
+    std::string name;
+    for (DWORD i = 0; i < layout->name_bytes / 2; ++i)
+        name += static_cast<char>(layout->name[i] & 0xFF);
+    if (name.compare(0, 4, "\\??\\") != 0)
+        return ERROR_INVALID_NAME;
+    name.erase(0, 4);
+    if (!file.claim.remove)
+        return ERROR_ACCESS_DENIED;
+    fs::Node& node = *file.node;
+    if (node.removed || !node.parent)
+        return ERROR_ACCESS_DENIED;
+    for (const fs::OpenClaim* held : node.claims) {
+        if (held != &file.claim && !(held->share & FILE_SHARE_DELETE))
+            return ERROR_SHARING_VIOLATION;
+    }
+    fs::Lookup target = fs::lookup(name);
+    if (target.error)
+        return target.error;
+    if (target.leaf.empty())
+        return ERROR_ACCESS_DENIED;
+    if (target.node)
+        return target.node.get() == &node ? 0 : ERROR_ALREADY_EXISTS;
+    fs::Node* from = node.parent;
+    while (from->parent)
+        from = from->parent;
+    fs::Node* to = target.parent.get();
+    while (to->parent)
+        to = to->parent;
+    if (from != to)
+        return ERROR_NOT_SAME_DEVICE;
+    std::shared_ptr<fs::Node> moving = file.node;
+    auto& siblings = node.parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), moving), siblings.end());
+    moving->name = target.leaf;
+    moving->parent = target.parent.get();
+    target.parent->children.push_back(moving);
+    return 0;
+}
+
+DWORD set_basic_info(OpenFile& file, const void* info, DWORD size) {
+    if (size < sizeof(BasicLayout))
+        return ERROR_INVALID_PARAMETER;
+    if (!(file.access & (FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL)))
+        return ERROR_ACCESS_DENIED;
+    const DWORD attributes = static_cast<const BasicLayout*>(info)->attributes;
+    if (attributes != 0) {
+        fs::Node& node = *file.node;
+        node.attributes =
+            (attributes & kSettableAttributes) | (node.directory ? FILE_ATTRIBUTE_DIRECTORY : 0);
+    }
+    return 0;
+}
+
+}  // namespace
+
 BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpInfo) {
     auto file = open_file(hFile);
     if (!file)
@@ -615,12 +695,29 @@ BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS F
     auto file = open_file(hFile);
     if (!file)
         return fail(ERROR_INVALID_HANDLE);
-    const std::string line = "SetFileInformationByHandle " + quoted(fs::full_path(*file->node));
+    // The line names the entry as it was before the call, and what the call asked.
+    std::string line = "SetFileInformationByHandle " + quoted(fs::full_path(*file->node));
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
     if (DWORD error = check_fault("SetFileInformationByHandle", fs::full_path(*file->node)))
         return finish(error);
-    if (FileInformationClass != FileDispositionInfo || lpFileInformation == nullptr ||
-        dwBufferSize < sizeof(FILE_DISPOSITION_INFO))
+    if (lpFileInformation == nullptr)
+        return finish(ERROR_INVALID_PARAMETER);
+    if (FileInformationClass == FileRenameInfo) {
+        line += " rename";
+        const DWORD error = rename_through(*file, lpFileInformation, dwBufferSize);
+        if (!error)
+            line += " to " + quoted(fs::full_path(*file->node));
+        return finish(error);
+    }
+    if (FileInformationClass == FileBasicInfo) {
+        line += " attributes " +
+                hex(dwBufferSize >= sizeof(BasicLayout)
+                        ? static_cast<const BasicLayout*>(lpFileInformation)->attributes
+                        : 0);
+        return finish(set_basic_info(*file, lpFileInformation, dwBufferSize));
+    }
+    line += " delete";
+    if (FileInformationClass != FileDispositionInfo || dwBufferSize < sizeof(FILE_DISPOSITION_INFO))
         return finish(ERROR_INVALID_PARAMETER);
     const bool wanted = static_cast<const BYTE*>(lpFileInformation)[0] != 0;
     if (!wanted) {

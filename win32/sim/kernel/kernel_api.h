@@ -205,8 +205,17 @@ typedef enum _FILE_INFO_BY_HANDLE_CLASS {
 typedef struct _FILE_DISPOSITION_INFO {
     BYTE DeleteFile;
 } FILE_DISPOSITION_INFO;
+// FileRenameInfo takes { BOOLEAN ReplaceIfExists; HANDLE RootDirectory; DWORD FileNameLength;
+// WCHAR FileName[] } with the new name in UTF-16 ("\\??\\C:\\DIR\\NAME"), as the system lays it
+// out; FileBasicInfo { LARGE_INTEGER times[4]; DWORD FileAttributes; } sets the attributes.
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize);
+
+// ---- Text -----------------------------------------------------------------------------------
+#define CP_ACP 0
+// The machine's code page maps each byte to the code unit of the same value.
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar);
 
 // ---- Directories and directory search --------------------------------------------------------
 typedef struct _WIN32_FIND_DATAA {
@@ -279,6 +288,8 @@ int _chdir(const char* path);
 #define REG_OPTION_RESERVED (0x00000000L)
 #define REG_OPTION_NON_VOLATILE (0x00000000L)
 #define REG_OPTION_VOLATILE (0x00000001L)
+#define REG_OPTION_CREATE_LINK (0x00000002L)
+#define REG_OPTION_OPEN_LINK (0x00000008L)
 #define REG_CREATED_NEW_KEY (0x00000001L)
 #define REG_OPENED_EXISTING_KEY (0x00000002L)
 

@@ -1,4 +1,5 @@
 // The last error, the handle table and CloseHandle.
+#include <cstring>
 #include <algorithm>
 #include <map>
 
@@ -144,4 +145,23 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     if (!remove_handle(hObject, &kind))
         return fail(ERROR_INVALID_HANDLE);
     return TRUE;
+}
+
+int WINAPI MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar) {
+    if (lpMultiByteStr == nullptr || cbMultiByte == 0) {
+        win32sim::kernel::set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int length =
+        cbMultiByte < 0 ? static_cast<int>(std::strlen(lpMultiByteStr)) + 1 : cbMultiByte;
+    if (cchWideChar == 0)
+        return length;
+    if (cchWideChar < length) {
+        win32sim::kernel::set_last_error(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (int i = 0; i < length; ++i)
+        lpWideCharStr[i] = static_cast<WCHAR>(static_cast<unsigned char>(lpMultiByteStr[i]));
+    return length;
 }

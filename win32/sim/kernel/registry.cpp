@@ -27,12 +27,58 @@ std::string value_target(const reg::Key& key, const std::string& name) {
     return reg::full_name(key) + "\\" + name;
 }
 
-// Walks `names` below `base`; the deepest key reached and how many names it consumed.
+// The key a link names, or null (a missing target, a name the machine does not know).
+std::shared_ptr<reg::Key> link_target(const reg::Key& link) {
+    const reg::Value* value = nullptr;
+    for (const reg::Value& each : link.values) {
+        if (same_name(each.name, "SymbolicLinkValue") && each.type == REG_LINK)
+            value = &each;
+    }
+    if (!value)
+        return nullptr;
+    std::string path;  // UTF-16LE, of which the machine knows the ASCII range
+    for (size_t i = 0; i + 1 < value->data.size(); i += 2)
+        path += value->data[i];
+    while (!path.empty() && path[0] == '\\')
+        path.erase(0, 1);
+    std::vector<std::string> names;
+    if (reg::split(path, names) != 0 || names.size() < 2 || !same_name(names[0], "Registry"))
+        return nullptr;
+    std::shared_ptr<reg::Key> at;
+    size_t first = 2;
+    if (same_name(names[1], "Machine")) {
+        at = reg::root_key(HKEY_LOCAL_MACHINE);
+    } else if (same_name(names[1], "User") && names.size() >= 3) {
+        at = reg::root_key(HKEY_CURRENT_USER);
+        first = 3;
+    } else {
+        return nullptr;
+    }
+    for (size_t i = first; at && i < names.size(); ++i)
+        at = reg::find_child(*at, names[i]);
+    return at;
+}
+
+// A key, or what it leads to when it is a link (through at most eight links).
+std::shared_ptr<reg::Key> followed(std::shared_ptr<reg::Key> key) {
+    for (int hops = 0; key && key->link; ++hops) {
+        if (hops == 8)
+            return nullptr;
+        key = link_target(*key);
+    }
+    return key;
+}
+
+// Walks `names` below `base`, through links on the way; the last name's link is followed too
+// unless `open_link`. The deepest key reached and how many names it consumed.
 std::shared_ptr<reg::Key> walk(const std::shared_ptr<reg::Key>& base,
-                               const std::vector<std::string>& names, size_t& reached) {
+                               const std::vector<std::string>& names, size_t& reached,
+                               bool open_link = false) {
     std::shared_ptr<reg::Key> at = base;
     for (reached = 0; reached < names.size(); ++reached) {
         std::shared_ptr<reg::Key> next = reg::find_child(*at, names[reached]);
+        if (next && !(open_link && reached + 1 == names.size()))
+            next = followed(next);
         if (!next)
             break;
         at = next;
@@ -96,7 +142,8 @@ LONG check_write_fault(REGSAM samDesired, const std::string& target) {
 
 }  // namespace
 
-LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult) {
+LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                          PHKEY phkResult) {
     NamedKey named;
     if (LONG error = name_key("RegOpenKeyExA", hKey, lpSubKey, phkResult, named))
         return error;
@@ -109,15 +156,17 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, 
         return ERROR_SUCCESS;
     }
     size_t reached = 0;
-    std::shared_ptr<reg::Key> key = walk(base.key, names, reached);
+    std::shared_ptr<reg::Key> key =
+        walk(base.key, names, reached, (ulOptions & REG_OPTION_OPEN_LINK) != 0);
     if (reached != names.size())
         return ERROR_FILE_NOT_FOUND;
     *phkResult = reg::add_handle(key, samDesired);
     return ERROR_SUCCESS;
 }
 
-LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM samDesired,
-                            LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
+LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions,
+                            REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
+                            LPDWORD lpdwDisposition) {
     NamedKey named;
     if (LONG error = name_key("RegCreateKeyExA", hKey, lpSubKey, phkResult, named))
         return error;
@@ -135,6 +184,7 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REG
             return ERROR_ACCESS_DENIED;
         for (; reached < names.size(); ++reached)
             key = reg::add_child(*key, names[reached]);
+        key->link = (dwOptions & REG_OPTION_CREATE_LINK) != 0;
         if (lpdwDisposition)
             *lpdwDisposition = REG_CREATED_NEW_KEY;
     }

@@ -26,6 +26,10 @@ struct Key {
     std::vector<Value> values;                   // sorted
     bool deleted = false;
     uint64_t written_ms = 0;
+    // A registry link (made with REG_OPTION_CREATE_LINK): opening a path through it leads
+    // to the key its REG_LINK value SymbolicLinkValue names, "\Registry\Machine\..." or
+    // "\Registry\User\<user>\..." (the current user's tree).
+    bool link = false;
 };
 
 // What an HKEY stands for: a key and the rights it was opened with.
