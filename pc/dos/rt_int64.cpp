@@ -43,6 +43,16 @@ uint64_t __umoddi3(uint64_t a, uint64_t b) {
     return rest;
 }
 
+// Quotient and remainder at once, where the compiler needs both.
+uint64_t __udivmoddi4(uint64_t a, uint64_t b, uint64_t* remainder) {
+    uint64_t rest;
+    const uint64_t quotient = divide(a, b, &rest);
+    if (remainder != nullptr) {
+        *remainder = rest;
+    }
+    return quotient;
+}
+
 int64_t __divdi3(int64_t a, int64_t b) {
     uint64_t rest;
     const uint64_t q = divide(magnitude(a), magnitude(b), &rest);

@@ -1,61 +1,22 @@
-// The DOS run-time against the host's C library: RTPROBE.EXE runs the shared cases in DOSBox;
-// snprintf of glibc and the host's 64-bit arithmetic answer the same cases here.
+// The DOS run-time against the host's C library: RTPROBE.EXE runs the shared cases of
+// tests/common/rt in DOSBox; glibc and the host's 64-bit arithmetic answer the same cases here.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "tests/common/rt/runtime_lines.h"
 #include "tests/dos/dosbox_machine.h"
-#include "tests/dos/probe/runtime_cases.h"
 
 namespace {
 
-std::string hex(uint64_t value, int digits) {
-    std::string text(static_cast<size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        text[static_cast<size_t>(i)] = "0123456789abcdef"[value & 15];
-        value >>= 4;
-    }
-    return text;
-}
-
-std::string format_line(int result, const char* buffer) {
-    std::string line = hex(static_cast<uint32_t>(result), 8) + ":";
-    for (const char* c = buffer; *c != '\0'; ++c) {
-        line += hex(static_cast<uint8_t>(*c), 2);
-    }
-    return line;
-}
-
-uint64_t udiv(uint64_t a, uint64_t b) {
-    return a / b;
-}
-uint64_t umod(uint64_t a, uint64_t b) {
-    return a % b;
-}
-uint64_t sdiv(int64_t a, int64_t b) {
-    return static_cast<uint64_t>(a / b);
-}
-uint64_t smod(int64_t a, int64_t b) {
-    return static_cast<uint64_t>(a % b);
-}
-
-// Some cases cut their text on purpose.
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-
 std::vector<std::string> expected_lines() {
     std::vector<std::string> lines;
-#define EXPECT_FORMAT(size, ...)                                     \
-    {                                                                \
-        char buffer[size];                                           \
-        const int result = std::snprintf(buffer, size, __VA_ARGS__); \
-        lines.push_back(format_line(result, buffer));                \
-    }
-    RUNTIME_FORMAT_CASES(EXPECT_FORMAT)
-#define EXPECT_DIVISION(expression) lines.push_back(hex(expression, 16));
-    RUNTIME_DIVISION_CASES(EXPECT_DIVISION)
+    runtime_lines::all_lines([&](const char* text) { lines.push_back(text); }, std::snprintf);
     return lines;
 }
 

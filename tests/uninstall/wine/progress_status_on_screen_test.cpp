@@ -84,6 +84,17 @@ TEST(ProgressStatusOnScreen, EveryStatusTextIsOnTheScreenRightAfterItsChange) {
     const int width = client.right, height = client.bottom;
     ASSERT_GT(width * height, 0);
 
+    // The prefix's own processes (the desktop's helpers) start with the first window of a
+    // session and may show and hide windows of their own over it for a moment; the window is
+    // given a second with its messages processed to be on the screen whole first.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 1000;) {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+
     // As in the program's sequence, no message is processed from here on.
     const UINT statuses[] = {IDS_STATUS_CLOSING_PROGRAMS, IDS_STATUS_REMOVING_REGISTRY,
                              IDS_STATUS_CLEANING_DOSSTART, IDS_STATUS_REMOVING_FILES};
@@ -97,8 +108,19 @@ TEST(ProgressStatusOnScreen, EveryStatusTextIsOnTheScreenRightAfterItsChange) {
         if (!previous.empty()) {
             ASSERT_GT(Differing(expected, previous), 0u) << "two statuses look the same";
         }
-        EXPECT_EQ(Differing(OnTheScreen(control, width, height), expected), 0u)
-            << "the screen does not show the status text (" << width << " x " << height << ")";
+        // The display takes the drawing from another connection of Wine's than the one
+        // that reads the screen back, so it may lag a few milliseconds: the screen is read
+        // until it shows the text, for at most two seconds, with no message processed.
+        size_t differing = 0;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            differing = Differing(OnTheScreen(control, width, height), expected);
+            if (differing == 0) {
+                break;
+            }
+            Sleep(10);
+        }
+        EXPECT_EQ(differing, 0u) << "the screen does not show the status text (" << width << " x "
+                                 << height << ")";
         previous = expected;
     }
 }
