@@ -322,6 +322,9 @@ BOOL CALLBACK collect_box(HWND window, LPARAM context) {
     return TRUE;
 }
 
+// The progress window's status control.
+const int kProgressStatusControl = 1001;
+
 Box read_box(HWND window) {
     char caption[512] = "";
     char text[2048] = "";
@@ -330,13 +333,40 @@ Box read_box(HWND window) {
     return Box{caption, text};
 }
 
+// The status text of VL95UNST's progress window, or "" while there is none. The control's text
+// is read without a message to it: a program that hangs cannot hang the driver too.
+std::string progress_status() {
+    HWND window = FindWindowA("#32770", "  VELDOR Uninstall");
+    char text[512] = "";
+    if (window != NULL) {
+        HWND status = GetDlgItem(window, kProgressStatusControl);
+        if (status != NULL) {
+            GetWindowTextA(status, text, sizeof text);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
                    std::vector<Box>& boxes) {
+    return run_answering(program, answer, timeout_ms, boxes, StatusWatch());
+}
+
+bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
+                   std::vector<Box>& boxes, const StatusWatch& on_status) {
     std::map<HWND, DWORD> answered;  // box -> tick of the answer
+    std::string status;
     DWORD start_tick = GetTickCount();
-    while (WaitForSingleObject(program.process, 50) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(program.process, on_status ? 10 : 50) == WAIT_TIMEOUT) {
+        if (on_status) {
+            std::string now = progress_status();
+            if (!now.empty() && now != status) {
+                status = now;
+                on_status(status);
+            }
+        }
         if (GetTickCount() - start_tick > timeout_ms) {
             TerminateProcess(program.process, 99);
             WaitForSingleObject(program.process, 5000);
