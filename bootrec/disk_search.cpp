@@ -8,6 +8,8 @@
 #include "bootrec/sector_access.h"
 #include "pc/pc.h"
 
+#include <cstring>
+
 namespace {
 
 uint8_t* track_buffer = nullptr;
@@ -20,6 +22,17 @@ struct search_read_failure {
     uint16_t cylinder;
 };
 search_read_failure read_failure{};
+
+// Whether a sector of the track begins with "MBR": only then can the scan find (or unscramble)
+// anything, so a track without one needs no copy into the track buffer.
+bool holds_candidate(const uint8_t* track, size_t size) {
+    for (size_t offset = 0; offset + 3 <= size; offset += 512) {
+        if (track[offset] == 'M' && track[offset + 1] == 'B' && track[offset + 2] == 'R') {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Up to three reads of a whole track (sectors 1 to n), with a reset after each failed one;
 // answers the last status.
@@ -95,7 +108,19 @@ uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_
         for (uint16_t head = 0; head < heads; ++head) {
             char progress[kSearchProgressSize];
             pc::console_write(progress, format_search_progress(progress, head, cylinder));
-            last_status = read_track_with_retries(drive, head, cylinder, sectors, track_buffer);
+            // A track the PC holds in memory is scanned there, and copied only when it holds a
+            // candidate (the scan unscrambles candidates in place); any other is read.
+            const uint8_t* held = read_view({drive, head, cylinder, 1, sectors, nullptr});
+            if (held != nullptr) {
+                last_status = 0;
+                if (!holds_candidate(held, size)) {
+                    budget = kSearchErrorBudget;
+                    continue;
+                }
+                std::memcpy(track_buffer, held, size);
+            } else {
+                last_status = read_track_with_retries(drive, head, cylinder, sectors, track_buffer);
+            }
             if (last_status == 0) {
                 budget = kSearchErrorBudget;
                 uint8_t* place = scan_for_record(track_buffer, static_cast<uint16_t>(size));

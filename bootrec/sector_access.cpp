@@ -11,8 +11,8 @@ constexpr uint8_t kReset = 0x00;
 constexpr uint8_t kDriveParameters = 0x08;
 constexpr uint8_t kDriveType = 0x15;
 
-// One read or write of the request; answers the result word.
-uint16_t transfer_once(uint8_t function, const disk_request& request) {
+// The registers of a read or write of the request.
+pc::Int13Regs transfer_registers(uint8_t function, const disk_request& request) {
     pc::Int13Regs regs;
     regs.ah = function;
     regs.al = static_cast<uint8_t>(request.count);
@@ -20,6 +20,12 @@ uint16_t transfer_once(uint8_t function, const disk_request& request) {
     regs.cl = pc::chs_sector_byte(request.cylinder, request.sector);
     regs.dh = static_cast<uint8_t>(request.head);
     regs.dl = static_cast<uint8_t>(request.drive);
+    return regs;
+}
+
+// One read or write of the request; answers the result word.
+uint16_t transfer_once(uint8_t function, const disk_request& request) {
+    pc::Int13Regs regs = transfer_registers(function, request);
     pc::int13(regs, request.buffer, static_cast<size_t>(request.count & 0xFF) * kSectorSize);
     return static_cast<uint16_t>(regs.ah << 8 | regs.al);
 }
@@ -86,6 +92,10 @@ uint16_t transfer_sectors(uint8_t function, const disk_request& request,
         }
     }
     return result;
+}
+
+const uint8_t* read_view(const disk_request& request) {
+    return pc::int13_read_view(transfer_registers(kBiosRead, request));
 }
 
 pc::Int13Regs ask_drive_parameters(uint16_t drive) {

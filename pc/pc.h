@@ -43,6 +43,15 @@ struct Int13Regs {
 // touching memory. Other functions ignore the buffer, which may then be null.
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size);
 
+// Optional: a read without a copy, for a PC that already holds the sectors in memory (the
+// hosted PC's read-ahead). `regs` are filled as for a read (02h) and are not changed. When
+// int13 would move all AL sectors of that read with status 0 and the PC holds them, answers
+// their AL * 512 bytes; they are only to be read, and stay valid until the next call of any
+// function declared here. Answers null otherwise ("use int13"); null is always a correct
+// answer, and the fake and DOS PCs always give it. Either way the bytes are those int13
+// would read.
+const uint8_t* int13_read_view(const Int13Regs& regs);
+
 // ---------------------------------------------------------------------------------------------
 // DOS services, as the C run-time library of a DOS compiler offers them.
 //

@@ -92,6 +92,16 @@ bool strike_int13(Int13Regs& regs) {
     return true;
 }
 
+bool armed_for_int13(const Int13Regs& regs) {
+    for (const armed_fault& a : armed()) {
+        const bool spent = a.f.use_count >= 0 && a.used >= a.f.use_count;
+        if (a.f.target == call::int13 && !spent && a.f.names_int13(regs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void disarm_all() {
     keep_missed();
     armed().clear();

@@ -147,6 +147,11 @@ bool strike_memory_obtain();
 // (AH, AL, carry) then set in regs.
 bool strike_int13(Int13Regs& regs);
 
+// Whether an armed fault that can still strike names this INT 13h request (nothing is
+// counted): a PC that can answer a call another way than by performing it (a read served from
+// memory) performs it instead, so that the fault is met.
+bool armed_for_int13(const Int13Regs& regs);
+
 // Disarms every fault. Those that never struck are kept for take_missed().
 void disarm_all();
 

@@ -90,4 +90,9 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     regs.carry = r.carry;
 }
 
+// A real BIOS reads into the caller's buffer; nothing is held here to be viewed.
+const uint8_t* int13_read_view(const Int13Regs&) {
+    return nullptr;
+}
+
 }  // namespace pc

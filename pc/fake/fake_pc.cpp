@@ -529,6 +529,12 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     machine().log.push_back(call);
 }
 
+// The fake PC holds no read-ahead: every read of the tests goes through int13, its scripts
+// and its log.
+const uint8_t* int13_read_view(const Int13Regs&) {
+    return nullptr;
+}
+
 int dos_open(const char* name, OpenMode mode) {
     fake::Machine& m = machine();
     if (fake::injected_fault()) {

@@ -10,6 +10,7 @@
 
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_fat_drive.h"
+#include "pc/host/host_mtools.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/host_pc.h"
 
@@ -23,6 +24,7 @@ HostMachine& machine() {
 void image_changed_outside_bios(HostDisk& disk) {
     ++disk.outside_writes;
     invalidate_read_ahead();  // the block read ahead may hold the bytes from before
+    forget_mtools_answers();
 }
 
 void pass_write_gate() {
@@ -39,6 +41,7 @@ void pass_write_gate() {
 
 void close_machine() {
     invalidate_read_ahead();  // a descriptor number may come back for another disk
+    forget_mtools_answers();
     fat_forget_open_files();  // they point into the disks
     HostMachine& m = machine();
     for (FloppyUnit& f : m.floppies) {

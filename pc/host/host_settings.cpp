@@ -17,6 +17,7 @@
 #include "pc/host/host_drive_table.h"
 #include "pc/host/host_fat_drive.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/host_mtools.h"
 #include "pc/host/host_pc.h"
 
 extern char** environ;

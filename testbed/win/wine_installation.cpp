@@ -322,6 +322,9 @@ BOOL CALLBACK collect_box(HWND window, LPARAM context) {
     return TRUE;
 }
 
+// The progress window's status control.
+const int kProgressStatusControl = 1001;
+
 Box read_box(HWND window) {
     char caption[512] = "";
     char text[2048] = "";
@@ -330,13 +333,40 @@ Box read_box(HWND window) {
     return Box{caption, text};
 }
 
+// The status text of VL95UNST's progress window, or "" while there is none. The control's text
+// is read without a message to it: a program that hangs cannot hang the driver too.
+std::string progress_status() {
+    HWND window = FindWindowA("#32770", "  VELDOR Uninstall");
+    char text[512] = "";
+    if (window != NULL) {
+        HWND status = GetDlgItem(window, kProgressStatusControl);
+        if (status != NULL) {
+            GetWindowTextA(status, text, sizeof text);
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
                    std::vector<Box>& boxes) {
+    return run_answering(program, answer, timeout_ms, boxes, StatusWatch());
+}
+
+bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
+                   std::vector<Box>& boxes, const StatusWatch& on_status) {
     std::map<HWND, DWORD> answered;  // box -> tick of the answer
+    std::string status;
     DWORD start_tick = GetTickCount();
-    while (WaitForSingleObject(program.process, 50) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(program.process, on_status ? 10 : 50) == WAIT_TIMEOUT) {
+        if (on_status) {
+            std::string now = progress_status();
+            if (!now.empty() && now != status) {
+                status = now;
+                on_status(status);
+            }
+        }
         if (GetTickCount() - start_tick > timeout_ms) {
             TerminateProcess(program.process, 99);
             WaitForSingleObject(program.process, 5000);
@@ -362,11 +392,15 @@ bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
     return true;
 }
 
-void end_programs(const std::vector<std::string>& exe_names) {
+namespace {
+
+// Ends every running program of these names; answers how many there were.
+int end_running(const std::vector<std::string>& exe_names) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
-        return;
+        return 0;
     }
+    int found = 0;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more;
@@ -375,6 +409,7 @@ void end_programs(const std::vector<std::string>& exe_names) {
             if (lstrcmpiA(entry.szExeFile, name.c_str()) != 0) {
                 continue;
             }
+            ++found;
             HANDLE process =
                 OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
             if (process != NULL) {
@@ -385,6 +420,23 @@ void end_programs(const std::vector<std::string>& exe_names) {
         }
     }
     CloseHandle(snapshot);
+    return found;
+}
+
+}  // namespace
+
+void end_programs(const std::vector<std::string>& exe_names) {
+    end_running(exe_names);
+}
+
+bool end_programs_until_none_run(const std::vector<std::string>& exe_names, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (end_running(exe_names) > 0) {
+        if (GetTickCount() - start > ms) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool wait_for_exit(const Started& program, DWORD ms) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,17 @@ using BoxAnswer = int (*)(const Box& box);
 // answering every message box of the machine on the way with `answer` and keeping what it saw.
 bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
                    std::vector<Box>& boxes);
+// The same, telling `on_status` each new text of VL95UNST's progress window as soon as it is
+// seen: the moments between its stages.
+using StatusWatch = std::function<void(const std::string& status)>;
+bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
+                   std::vector<Box>& boxes, const StatusWatch& on_status);
 // Ends every process whose executable has one of these names (any case) and waits for it:
 // what a run left running would otherwise hold files and the test's output open.
 void end_programs(const std::vector<std::string>& exe_names);
+// Ends the programs of these names until none is running (one may start another as it ends),
+// for at most `ms`; false when some still ran then.
+bool end_programs_until_none_run(const std::vector<std::string>& exe_names, DWORD ms);
 // Waits for a process to end; false when it has not after `ms`.
 bool wait_for_exit(const Started& program, DWORD ms);
 

@@ -197,6 +197,87 @@ TEST_F(PcContract, ABufferTooSmallIsRefusedAndResetSucceeds) {
     }
 }
 
+TEST_F(PcContract, AReadViewIsNullOrTheBytesThatInt13Reads) {
+    start_machine();
+    // Numbered sectors on the first cylinders of 80h and on floppy 0, so that a view of the
+    // wrong sectors shows.
+    for (uint8_t drive : {0x80, 0x00}) {
+        const uint8_t sectors = drive == 0x80 ? 63 : 18;
+        for (uint16_t cylinder = 0; cylinder < 2; ++cylinder) {
+            for (uint8_t head = 0; head < 2; ++head) {
+                std::vector<uint8_t> track(size_t{sectors} * 512);
+                for (size_t i = 0; i < track.size(); ++i) {
+                    track[i] = static_cast<uint8_t>(i / 512 + i * 3 + cylinder * 5 + head * 11);
+                }
+                ASSERT_EQ(transfer(request(0x03, drive, cylinder, head, 1, sectors), track).ah, 0);
+            }
+        }
+    }
+    struct Case {
+        const char* what;
+        pc::Int13Regs regs;
+    };
+    const Case cases[] = {
+        {"a whole track", request(0x02, 0x80, 1, 1, 1, 63)},
+        {"a few sectors inside a track", request(0x02, 0x80, 0, 1, 5, 3)},
+        {"a floppy's track", request(0x02, 0x00, 1, 0, 1, 18)},
+        {"past the track's end", request(0x02, 0x80, 0, 0, 60, 8)},
+        {"a cylinder outside", request(0x02, 0x80, 20, 0, 1, 1)},
+        {"a head outside", request(0x02, 0x80, 0, 16, 1, 1)},
+        {"sector 0", request(0x02, 0x80, 0, 0, 0, 1)},
+        {"no sectors", request(0x02, 0x80, 0, 0, 1, 0)},
+        {"a write", request(0x03, 0x80, 0, 0, 1, 1)},
+        {"a drive that is not there", request(0x02, 0x82, 0, 0, 1, 1)},
+        {"an empty floppy drive", request(0x02, 0x02, 0, 0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t* view = pc::int13_read_view(c.regs);
+        std::vector<uint8_t> viewed;
+        if (view != nullptr) {
+            viewed.assign(view, view + size_t{c.regs.al} * 512);
+        }
+        pc::Int13Regs read = c.regs;
+        read.ah = 0x02;
+        std::vector<uint8_t> buffer(size_t{read.al} * 512 + 512);
+        pc::int13(read, buffer.data(), buffer.size());
+        if (c.regs.ah != 0x02 || read.ah != 0 || read.al != c.regs.al) {
+            EXPECT_EQ(view, nullptr) << "a view of a read that int13 does not serve whole";
+        } else if (view != nullptr) {
+            buffer.resize(viewed.size());
+            EXPECT_EQ(viewed, buffer);
+        }
+    }
+}
+
+TEST_F(PcContract, AReadViewAfterAWriteShowsTheWrite) {
+    start_machine();
+    std::vector<uint8_t> track(63 * 512);
+    ASSERT_EQ(transfer(request(0x02, 0x80, 0, 0, 1, 63), track).ah, 0);
+    pc::int13_read_view(request(0x02, 0x80, 0, 0, 1, 63));
+    std::vector<uint8_t> sector(512, 0xC3);
+    ASSERT_EQ(transfer(request(0x03, 0x80, 0, 0, 7, 1), sector).ah, 0);
+    const uint8_t* view = pc::int13_read_view(request(0x02, 0x80, 0, 0, 1, 63));
+    if (view != nullptr) {
+        EXPECT_EQ(std::vector<uint8_t>(view + 6 * 512, view + 7 * 512), sector);
+        EXPECT_EQ(std::vector<uint8_t>(view, view + 512), std::vector<uint8_t>(512, 0));
+    }
+}
+
+// A read that an armed fault names is never served from memory: int13 makes it, and the fault
+// strikes there, as on a PC that has no read view.
+TEST_F(PcContract, AReadThatAFaultNamesGetsNoViewAndFails) {
+    start_machine();
+    std::vector<uint8_t> track(63 * 512);
+    ASSERT_EQ(transfer(request(0x02, 0x80, 0, 0, 1, 63), track).ah, 0);
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).at(0, 0, 1).status(0x10));
+    EXPECT_EQ(pc::int13_read_view(request(0x02, 0x80, 0, 0, 1, 63)), nullptr);
+    const pc::Int13Regs failed = transfer(request(0x02, 0x80, 0, 0, 1, 63), track);
+    EXPECT_EQ(failed.ah, 0x10);
+    EXPECT_TRUE(failed.carry);
+    EXPECT_EQ(transfer(request(0x02, 0x80, 0, 0, 1, 63), track).ah, 0);
+}
+
 // ---- DOS files -----------------------------------------------------------------------------
 
 TEST_F(PcContract, CreateWriteSeekAndReadBack) {
