@@ -23,33 +23,6 @@ struct search_read_failure {
 };
 search_read_failure read_failure{};
 
-void reset_disk_system(uint16_t drive) {
-    pc::Int13Regs regs;
-    regs.ah = 0x00;
-    regs.dl = static_cast<uint8_t>(drive);
-    pc::int13(regs, nullptr, 0);
-}
-
-// The registers of a read of a whole track (sectors 1 to n).
-pc::Int13Regs track_read(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors) {
-    pc::Int13Regs regs;
-    regs.ah = 0x02;
-    regs.al = static_cast<uint8_t>(sectors);
-    regs.ch = static_cast<uint8_t>(cylinder);
-    regs.cl = static_cast<uint8_t>(0x01 | ((cylinder >> 2) & 0xC0));
-    regs.dh = static_cast<uint8_t>(head);
-    regs.dl = static_cast<uint8_t>(drive);
-    return regs;
-}
-
-// One read of a whole track; answers the BIOS status.
-uint8_t read_track(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors,
-                   uint8_t* buffer, size_t size) {
-    pc::Int13Regs regs = track_read(drive, head, cylinder, sectors);
-    pc::int13(regs, buffer, size);
-    return regs.ah;
-}
-
 // Whether a sector of the track begins with "MBR": only then can the scan find (or unscramble)
 // anything, so a track without one needs no copy into the track buffer.
 bool holds_candidate(const uint8_t* track, size_t size) {
@@ -61,18 +34,14 @@ bool holds_candidate(const uint8_t* track, size_t size) {
     return false;
 }
 
-// Up to three reads, with a reset after each failed one; answers the last status.
+// Up to three reads of a whole track (sectors 1 to n), with a reset after each failed one;
+// answers the last status.
+constexpr retry_policy kSearchRetries{kSearchReadsPerTrack, reset_timing::after_failure, true};
+
 uint8_t read_track_with_retries(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors,
-                                uint8_t* buffer, size_t size) {
-    uint8_t status = 0;
-    for (int attempt = 0; attempt < kSearchReadsPerTrack; ++attempt) {
-        status = read_track(drive, head, cylinder, sectors, buffer, size);
-        if (status == 0) {
-            return 0;
-        }
-        reset_disk_system(drive);
-    }
-    return status;
+                                uint8_t* buffer) {
+    const disk_request request{drive, head, cylinder, 1, sectors, buffer};
+    return status_of(transfer_sectors(kBiosRead, request, kSearchRetries));
 }
 
 // Appends value in decimal, right-aligned with blanks to at least width characters.
@@ -141,7 +110,7 @@ uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_
             pc::console_write(progress, format_search_progress(progress, head, cylinder));
             // A track the PC holds in memory is scanned there, and copied only when it holds a
             // candidate (the scan unscrambles candidates in place); any other is read.
-            const uint8_t* held = pc::int13_read_view(track_read(drive, head, cylinder, sectors));
+            const uint8_t* held = read_view({drive, head, cylinder, 1, sectors, nullptr});
             if (held != nullptr) {
                 last_status = 0;
                 if (!holds_candidate(held, size)) {
@@ -150,8 +119,7 @@ uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_
                 }
                 std::memcpy(track_buffer, held, size);
             } else {
-                last_status =
-                    read_track_with_retries(drive, head, cylinder, sectors, track_buffer, size);
+                last_status = read_track_with_retries(drive, head, cylinder, sectors, track_buffer);
             }
             if (last_status == 0) {
                 budget = kSearchErrorBudget;

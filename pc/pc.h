@@ -19,9 +19,9 @@ namespace pc {
 // BIOS disk service (INT 13h) at register level.
 //
 // The caller fills the registers the function needs; the service answers in the same record
-// exactly as a PC BIOS does. All packing (cylinder bits 8-9 in CL bits 6-7, ...) is the
-// caller's. Functions served: 00h reset, 02h read, 03h write, 08h drive parameters,
-// 15h drive type.
+// exactly as a PC BIOS does. All packing (cylinder bits 8-9 in CL bits 6-7, pc/chs_address.h) is
+// the caller's. Functions served: 00h reset, 02h read, 03h write, 08h drive parameters, 15h drive
+// type.
 struct Int13Regs {
     uint8_t ah = 0;      // in: function; out: status (0 = success) or, for 15h, the drive type
     uint8_t al = 0;      // in: sector count for 02h/03h; out: sectors transferred

@@ -8,6 +8,7 @@
 // from INT 13h 08h.
 #include "pc/bare/bare_drives.h"
 
+#include "pc/chs_address.h"
 #include "pc/pc.h"
 
 namespace pc::bare {
@@ -60,8 +61,8 @@ int transfer(const Drive& d, uint8_t function, uint32_t sector, uint8_t* data) {
         Int13Regs regs;
         regs.ah = function;
         regs.al = 1;
-        regs.ch = static_cast<uint8_t>(cylinder);
-        regs.cl = static_cast<uint8_t>((sector % d.per_track + 1) | (cylinder >> 2 & 0xC0));
+        regs.ch = chs_cylinder_byte(cylinder);
+        regs.cl = chs_sector_byte(cylinder, sector % d.per_track + 1);
         regs.dh = static_cast<uint8_t>(sector / d.per_track % d.heads);
         regs.dl = d.bios;
         int13(regs, data, fat::kSectorSize);

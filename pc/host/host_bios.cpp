@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "pc/seam_faults.h"
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/host_mtools.h"
@@ -103,6 +104,9 @@ const HostDisk* hard_disk_at(uint8_t drive) {
 }  // namespace
 
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
+    if (faults::strike_int13(regs)) {
+        return;
+    }
     const bool floppy_number = regs.dl < 0x80;
     const uint8_t count = static_cast<uint8_t>(
         floppy_number ? floppy_count() : static_cast<int>(host::machine().hard_disks.size()));
@@ -134,8 +138,9 @@ const uint8_t* int13_read_view(const Int13Regs& regs) {
     if (const FloppyUnit* f = floppy_at(regs.dl)) {
         disk = f->disk ? &*f->disk : nullptr;
     }
-    // An injected fault is served by int13 alone, which reads such a disk directly.
-    if (disk == nullptr || disk->failing_from != UINT64_MAX) {
+    // An injected fault is served by int13 alone, which reads such a disk directly; so is a
+    // read that an armed fault names.
+    if (disk == nullptr || disk->failing_from != UINT64_MAX || faults::armed_for_int13(regs)) {
         return nullptr;
     }
     const ChsRequest r = decode_chs(regs);
