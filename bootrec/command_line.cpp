@@ -8,7 +8,6 @@
 #include "bootrec/console_dialogue.h"
 #include "bootrec/drives.h"
 #include "bootrec/help_screen.h"
-#include "bootrec/run_state.h"
 #include "pc/pc.h"
 
 namespace {
@@ -147,10 +146,10 @@ void dispatch(const command_line& line, int words, char** argv) {
             break;
         case command_save:
             print("Performing SAVE of the %s.\n\n", describe_drive(line.drive));
-            if (line.drive >= kFirstHardDisk) {
-                hard_disk_save = true;
-            }
-            end_if_failed(save_first_track(line.drive) != 0);
+            end_if_failed(
+                save_first_track(line.drive, line.drive >= kFirstHardDisk
+                                                 ? save_contents::first_track_and_rescue_record
+                                                 : save_contents::first_track) != 0);
             break;
         case command_undo:
             print("Performing UNDO of the %s.\n\n", describe_drive(line.drive));
@@ -175,7 +174,6 @@ void dispatch(const command_line& line, int words, char** argv) {
 }  // namespace
 
 void zelkard_main(int argc, char** argv, const platform_help* platform) {
-    hard_disk_save = false;
     show_banner();
     const int words = argc - 1;
     for (int position = 1; position <= words; ++position) {

@@ -3,15 +3,20 @@
 
 #include <cstdint>
 
+// What SAVE puts in its file: the first track alone, or (SAVE of a hard disk) the first track
+// and the rescue record of all hard disks behind it.
+enum class save_contents : uint8_t { first_track, first_track_and_rescue_record };
+
 // SAVE, UNDO and REPAIR of one drive.
-int16_t save_first_track(uint16_t drive);
+int16_t save_first_track(uint16_t drive, save_contents contents);
 int16_t undo_repair(uint16_t drive);
 [[noreturn]] void confirm_repair(uint16_t drive);
 
 // INSTALL and RESCUE: destination null means "C:\VELDOR.SYS" only (or the typed name).
 int16_t create_rescue_data(const char* destination);
-// The same, for SAVE of a hard disk: with hard_disk_save set, the rescue record becomes the
-// next part of save_file (which the caller then puts in place) instead of a file of its own.
+// The same, for SAVE of a hard disk when save_file is given: the rescue record becomes the next
+// part of save_file (which the caller then puts in place) instead of a file of its own, and
+// "C:\VELDOR.SYS" is not written.
 struct staged_file;
 int16_t create_rescue_data_into(const char* destination, staged_file* save_file);
 // rescue_data null: asks for the rescue file's name and reads it.

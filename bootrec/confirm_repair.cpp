@@ -6,7 +6,7 @@
 
 void confirm_repair(uint16_t drive) {
     // Without its backup the disk is never written: save_first_track has said why.
-    if (save_first_track(drive) != 0) {
+    if (save_first_track(drive, save_contents::first_track) != 0) {
         print("Repair aborted\n");
         pc::exit_program(1);
     }

@@ -8,6 +8,8 @@
 #include "bootrec/sector_access.h"
 #include "pc/pc.h"
 
+#include <cstring>
+
 namespace {
 
 uint8_t* track_buffer = nullptr;
@@ -21,39 +23,25 @@ struct search_read_failure {
 };
 search_read_failure read_failure{};
 
-void reset_disk_system(uint16_t drive) {
-    pc::Int13Regs regs;
-    regs.ah = 0x00;
-    regs.dl = static_cast<uint8_t>(drive);
-    pc::int13(regs, nullptr, 0);
-}
-
-// One read of a whole track (sectors 1 to n); answers the BIOS status.
-uint8_t read_track(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors,
-                   uint8_t* buffer, size_t size) {
-    pc::Int13Regs regs;
-    regs.ah = 0x02;
-    regs.al = static_cast<uint8_t>(sectors);
-    regs.ch = static_cast<uint8_t>(cylinder);
-    regs.cl = static_cast<uint8_t>(0x01 | ((cylinder >> 2) & 0xC0));
-    regs.dh = static_cast<uint8_t>(head);
-    regs.dl = static_cast<uint8_t>(drive);
-    pc::int13(regs, buffer, size);
-    return regs.ah;
-}
-
-// Up to three reads, with a reset after each failed one; answers the last status.
-uint8_t read_track_with_retries(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors,
-                                uint8_t* buffer, size_t size) {
-    uint8_t status = 0;
-    for (int attempt = 0; attempt < kSearchReadsPerTrack; ++attempt) {
-        status = read_track(drive, head, cylinder, sectors, buffer, size);
-        if (status == 0) {
-            return 0;
+// Whether a sector of the track begins with "MBR": only then can the scan find (or unscramble)
+// anything, so a track without one needs no copy into the track buffer.
+bool holds_candidate(const uint8_t* track, size_t size) {
+    for (size_t offset = 0; offset + 3 <= size; offset += 512) {
+        if (track[offset] == 'M' && track[offset + 1] == 'B' && track[offset + 2] == 'R') {
+            return true;
         }
-        reset_disk_system(drive);
     }
-    return status;
+    return false;
+}
+
+// Up to three reads of a whole track (sectors 1 to n), with a reset after each failed one;
+// answers the last status.
+constexpr retry_policy kSearchRetries{kSearchReadsPerTrack, reset_timing::after_failure, true};
+
+uint8_t read_track_with_retries(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sectors,
+                                uint8_t* buffer) {
+    const disk_request request{drive, head, cylinder, 1, sectors, buffer};
+    return status_of(transfer_sectors(kBiosRead, request, kSearchRetries));
 }
 
 // Appends value in decimal, right-aligned with blanks to at least width characters.
@@ -120,8 +108,19 @@ uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_
         for (uint16_t head = 0; head < heads; ++head) {
             char progress[kSearchProgressSize];
             pc::console_write(progress, format_search_progress(progress, head, cylinder));
-            last_status =
-                read_track_with_retries(drive, head, cylinder, sectors, track_buffer, size);
+            // A track the PC holds in memory is scanned there, and copied only when it holds a
+            // candidate (the scan unscrambles candidates in place); any other is read.
+            const uint8_t* held = read_view({drive, head, cylinder, 1, sectors, nullptr});
+            if (held != nullptr) {
+                last_status = 0;
+                if (!holds_candidate(held, size)) {
+                    budget = kSearchErrorBudget;
+                    continue;
+                }
+                std::memcpy(track_buffer, held, size);
+            } else {
+                last_status = read_track_with_retries(drive, head, cylinder, sectors, track_buffer);
+            }
             if (last_status == 0) {
                 budget = kSearchErrorBudget;
                 uint8_t* place = scan_for_record(track_buffer, static_cast<uint16_t>(size));

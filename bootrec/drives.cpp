@@ -5,6 +5,7 @@
 
 #include "bootrec/console_dialogue.h"
 #include "bootrec/sector_access.h"
+#include "pc/chs_address.h"
 #include "pc/pc.h"
 
 namespace {
@@ -20,22 +21,6 @@ struct media_row {
 constexpr media_row kMediaTable[] = {
     {1, 39, 9, 9}, {1, 79, 15, 15}, {1, 79, 9, 9}, {1, 79, 18, 18}, {1, 79, 36, 36},
 };
-
-pc::Int13Regs ask_drive_type(uint16_t drive) {
-    pc::Int13Regs regs;
-    regs.ah = 0x15;
-    regs.dl = static_cast<uint8_t>(drive);
-    pc::int13(regs, nullptr, 0);
-    return regs;
-}
-
-pc::Int13Regs ask_drive_parameters(uint16_t drive) {
-    pc::Int13Regs regs;
-    regs.ah = 0x08;
-    regs.dl = static_cast<uint8_t>(drive);
-    pc::int13(regs, nullptr, 0);
-    return regs;
-}
 
 char floppy_letter(uint16_t drive) {
     return static_cast<char>('A' + drive);
@@ -71,7 +56,7 @@ int16_t floppy_media_type(uint16_t drive) {
     }
     if (media < 0) {
         print("BIOS reports an unknown drive type, with %d heads, %d tracks and %d sectors.\n ",
-              params.dh + 1, params.ch + 1, params.cl & 0x3F);
+              params.dh + 1, params.ch + 1, pc::chs_sector(params.cl));
         pc::exit_program(1);
     }
 
@@ -124,7 +109,7 @@ uint16_t sectors_per_track(uint16_t drive) {
     if (params.carry) {
         return 5;
     }
-    return params.cl & 0x3F;
+    return pc::chs_sector(params.cl);
 }
 
 uint16_t count_hard_disks() {
@@ -140,8 +125,8 @@ void get_drive_geometry(uint16_t drive, uint16_t& heads, uint16_t& cylinders, ui
         return;
     }
     heads = static_cast<uint16_t>(params.dh + 1);
-    cylinders = static_cast<uint16_t>((params.ch | (params.cl & 0xC0) << 2) + 1);
-    sectors = params.cl & 0x3F;
+    cylinders = static_cast<uint16_t>(pc::chs_cylinder(params.ch, params.cl) + 1);
+    sectors = pc::chs_sector(params.cl);
 }
 
 uint16_t floppy_sectors_per_track(int16_t media) {

@@ -1,4 +1,4 @@
-// Whole-file transfers: each call opens its file, makes one transfer and closes it again.
+// Whole-file transfers: each call opens its file, transfers and closes it again.
 #include "bootrec/file_transfer.h"
 
 #include "bootrec/console_dialogue.h"
@@ -28,6 +28,49 @@ int16_t read_file(const char* name, uint8_t* buffer, uint16_t count, int32_t* re
         *read = got;
     }
     return got == count ? 0 : 2;
+}
+
+whole_read read_whole_file(const char* name, uint32_t limit, uint8_t*& file, uint32_t& size) {
+    file = nullptr;
+    size = 0;
+    // Only read: a read-only file (such as "C:\VELDOR.SYS") serves as well as any other.
+    const int handle = pc::dos_open(name, pc::OpenMode::read_only);
+    if (handle < 0) {
+        report_with_reason("Error opening '%s'\n", name);
+        return whole_read::not_opened;
+    }
+    const int64_t end = pc::dos_seek(handle, 0, 2);
+    if (end < 0 || pc::dos_seek(handle, 0, 0) != 0) {
+        report_with_reason("Error reading '%s'\n", name);
+        pc::dos_close(handle);
+        return whole_read::not_read;
+    }
+    if (end > int64_t{limit}) {
+        pc::dos_close(handle);
+        return whole_read::too_large;
+    }
+    const uint32_t length = static_cast<uint32_t>(end);
+    auto* bytes = static_cast<uint8_t*>(pc::memory_obtain(length != 0 ? length : 1));
+    if (bytes == nullptr) {
+        pc::dos_close(handle);
+        return whole_read::no_memory;
+    }
+    const int32_t got = length != 0 ? pc::dos_read(handle, bytes, length) : 0;
+    if (got < 0 || static_cast<uint32_t>(got) != length) {
+        // A file that ended early (it shrank meanwhile) has no system error to tell.
+        if (got < 0) {
+            report_with_reason("Error reading '%s'\n", name);
+        } else {
+            print("Error reading '%s'\n", name);
+        }
+        pc::dos_close(handle);
+        pc::memory_release(bytes);
+        return whole_read::not_read;
+    }
+    pc::dos_close(handle);
+    file = bytes;
+    size = length;
+    return whole_read::done;
 }
 
 bool file_exists(const char* name) {

@@ -8,7 +8,6 @@
 #include "bootrec/file_replace.h"
 #include "bootrec/file_transfer.h"
 #include "bootrec/rescue_file.h"
-#include "bootrec/run_state.h"
 #include "bootrec/saved_record.h"
 #include "bootrec/sector_access.h"
 #include "bootrec/table_geometry.h"
@@ -21,8 +20,8 @@ constexpr uint8_t kDriveC = 3;  // INT 21h 36h numbering: 0 = current, 1 = A:, .
 // active partitions.
 constexpr uint32_t kMostEntriesPerDisk = 5;
 
-// S and whether "C:\VELDOR.SYS" is written in this run.
-void choose_cluster_size(uint32_t& cluster_size, bool& write_system_file) {
+// S and whether "C:\VELDOR.SYS" is written in this run (never for SAVE of a hard disk).
+void choose_cluster_size(bool for_save_file, uint32_t& cluster_size, bool& write_system_file) {
     uint16_t sectors_per_cluster = pc::dos_sectors_per_cluster(kDriveC);
     if (sectors_per_cluster == 0xFFFF || sectors_per_cluster == 0) {
         cluster_size = kDefaultClusterSize;
@@ -33,7 +32,7 @@ void choose_cluster_size(uint32_t& cluster_size, bool& write_system_file) {
     if (cluster_size > kLargestClusterSize) {
         cluster_size = kLargestClusterSize;
     }
-    write_system_file = !hard_disk_save;
+    write_system_file = !for_save_file;
 }
 
 // The rescue file's name from the destination; false when the destination is too long.
@@ -157,7 +156,7 @@ int16_t create_rescue_data(const char* destination) {
 int16_t create_rescue_data_into(const char* destination, staged_file* save_file) {
     uint32_t cluster_size = 0;
     bool write_system_file = false;
-    choose_cluster_size(cluster_size, write_system_file);
+    choose_cluster_size(save_file != nullptr, cluster_size, write_system_file);
 
     char name[kNameBufferSize];
     if (!choose_rescue_file_name(destination, name)) {
@@ -216,7 +215,7 @@ int16_t create_rescue_data_into(const char* destination, staged_file* save_file)
     // written all the same.
     const uint16_t rest = static_cast<uint16_t>(cluster_size - kRescueHeaderSize);
     int16_t rescue_result = 0;
-    if (save_file != nullptr && hard_disk_save) {
+    if (save_file != nullptr) {
         rescue_result = append_record(*save_file, start, block, rest);
     } else if (name[0] != '\0') {
         rescue_result = write_record_file(name, false, -1, start, block, rest);

@@ -24,44 +24,21 @@ uint16_t read_word(const uint8_t* bytes) {
 // result of restore_rescue_data (1 not opened, 2 not read, 6 not a rescue record) after a
 // message that says why.
 int16_t read_rescue_file(const char* name, uint8_t*& file, uint32_t& size) {
-    // The file is only read: "C:\VELDOR.SYS", which is kept read-only, can be restored from.
-    int handle = pc::dos_open(name, pc::OpenMode::read_only);
-    if (handle < 0) {
-        report_with_reason("Error opening '%s'\n", name);
-        return 1;
+    switch (read_whole_file(name, kLargestRescueFile, file, size)) {
+        case whole_read::done:
+            return 0;
+        case whole_read::not_opened:
+            return 1;
+        case whole_read::not_read:
+            return 2;
+        case whole_read::too_large:
+            print("%s is too large for a rescue file (at most %lu bytes).\n", name,
+                  static_cast<unsigned long>(kLargestRescueFile));
+            return 6;
+        case whole_read::no_memory:
+            break;
     }
-    const int64_t end = pc::dos_seek(handle, 0, 2);
-    if (end < 0 || pc::dos_seek(handle, 0, 0) != 0) {
-        report_with_reason("Error reading '%s'\n", name);
-        pc::dos_close(handle);
-        return 2;
-    }
-    if (end > int64_t{kLargestRescueFile}) {
-        pc::dos_close(handle);
-        print("%s is too large for a rescue file (at most %lu bytes).\n", name,
-              static_cast<unsigned long>(kLargestRescueFile));
-        return 6;
-    }
-    size = static_cast<uint32_t>(end);
-    file = static_cast<uint8_t*>(pc::memory_obtain(size != 0 ? size : 1));
-    if (file == nullptr) {
-        pc::dos_close(handle);
-        pc::exit_program(4);
-    }
-    const int32_t got = size != 0 ? pc::dos_read(handle, file, size) : 0;
-    pc::dos_close(handle);
-    if (got < 0 || static_cast<uint32_t>(got) != size) {
-        // A file that ended early (it shrank meanwhile) has no system error to tell.
-        if (got < 0) {
-            report_with_reason("Error reading '%s'\n", name);
-        } else {
-            print("Error reading '%s'\n", name);
-        }
-        pc::memory_release(file);
-        file = nullptr;
-        return 2;
-    }
-    return 0;
+    pc::exit_program(4);
 }
 
 // Whether validated rescue data begin with an entry, so that restoring them writes something.

@@ -5,11 +5,10 @@
 #include "bootrec/drives.h"
 #include "bootrec/file_replace.h"
 #include "bootrec/file_transfer.h"
-#include "bootrec/run_state.h"
 #include "bootrec/sector_access.h"
 #include "pc/pc.h"
 
-int16_t save_first_track(uint16_t drive) {
+int16_t save_first_track(uint16_t drive, save_contents contents) {
     const uint16_t sectors = sectors_per_track(drive);
     uint8_t* track = RFT(drive, sectors);
     if (track == nullptr) {
@@ -29,7 +28,8 @@ int16_t save_first_track(uint16_t drive) {
     if (result != 0) {
         return result;  // a backup that is not whole is no backup: the caller stops here
     }
-    if (hard_disk_save && create_rescue_data_into(name, &file) != 0) {
+    if (contents == save_contents::first_track_and_rescue_record &&
+        create_rescue_data_into(name, &file) != 0) {
         stage_abandon(file);
         return 3;  // the rescue record behind the track is not whole; it said why
     }

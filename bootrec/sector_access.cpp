@@ -1,63 +1,41 @@
-// BIOS sector access: every transfer is preceded by a reset of the disk system.
+// BIOS disk access: the core's only INT 13h requests.
 #include "bootrec/sector_access.h"
 
 #include "bootrec/console_dialogue.h"
+#include "pc/chs_address.h"
 #include "pc/pc.h"
 
 namespace {
 
-constexpr int kAttempts = 4;
 constexpr uint8_t kReset = 0x00;
-constexpr uint8_t kRead = 0x02;
-constexpr uint8_t kWrite = 0x03;
+constexpr uint8_t kDriveParameters = 0x08;
+constexpr uint8_t kDriveType = 0x15;
 
-void reset_disk_system(uint16_t drive) {
-    pc::Int13Regs regs;
-    regs.ah = kReset;
-    regs.dl = static_cast<uint8_t>(drive);
-    pc::int13(regs, nullptr, 0);
-}
-
-// One read or write of the request; answers the result word: status in the high byte,
-// sectors transferred in the low byte.
-uint16_t transfer(uint8_t function, const disk_request& request) {
+// The registers of a read or write of the request.
+pc::Int13Regs transfer_registers(uint8_t function, const disk_request& request) {
     pc::Int13Regs regs;
     regs.ah = function;
     regs.al = static_cast<uint8_t>(request.count);
-    regs.ch = static_cast<uint8_t>(request.cylinder & 0xFF);
-    regs.cl = static_cast<uint8_t>((request.sector & 0x3F) | ((request.cylinder >> 2) & 0xC0));
+    regs.ch = pc::chs_cylinder_byte(request.cylinder);
+    regs.cl = pc::chs_sector_byte(request.cylinder, request.sector);
     regs.dh = static_cast<uint8_t>(request.head);
     regs.dl = static_cast<uint8_t>(request.drive);
+    return regs;
+}
+
+// One read or write of the request; answers the result word.
+uint16_t transfer_once(uint8_t function, const disk_request& request) {
+    pc::Int13Regs regs = transfer_registers(function, request);
     pc::int13(regs, request.buffer, static_cast<size_t>(request.count & 0xFF) * kSectorSize);
     return static_cast<uint16_t>(regs.ah << 8 | regs.al);
 }
 
-uint8_t status_of(uint16_t result) {
-    return static_cast<uint8_t>(result >> 8);
-}
-
-// Up to kAttempts of a reset and the transfer, stopping at the first success; answers the
-// result word of the last transfer made.
-uint16_t transfer_with_retries(uint8_t function, const disk_request& request) {
-    uint16_t result = 0;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        reset_disk_system(request.drive);
-        result = transfer(function, request);
-        if (status_of(result) == 0) {
-            break;
-        }
-    }
-    return result;
-}
-
-// Exactly kAttempts of a reset and the transfer; answers the result word of the last one.
-uint16_t transfer_all_passes(uint8_t function, const disk_request& request) {
-    uint16_t result = 0;
-    for (int pass = 0; pass < kAttempts; ++pass) {
-        reset_disk_system(request.drive);
-        result = transfer(function, request);
-    }
-    return result;
+pc::Int13Regs ask(uint8_t function, uint16_t drive) {
+    pc::Int13Regs regs;
+    regs.ah = function;
+    regs.dl = static_cast<uint8_t>(drive);
+    pc::int13(regs, nullptr, 0);
+    return regs;
 }
 
 // The character that names a drive in a write error: a floppy's letter, or a hard disk's
@@ -79,7 +57,7 @@ uint8_t verify_written(const disk_request& written) {
     uint8_t sector[kSectorSize];
     const disk_request request{written.drive, written.head, written.cylinder, written.sector, 1,
                                sector};
-    const uint8_t status = status_of(transfer_with_retries(kRead, request));
+    const uint8_t status = status_of(transfer_sectors(kBiosRead, request, kSectorRetries));
     if (status != 0) {
         return status;
     }
@@ -93,10 +71,45 @@ uint8_t verify_written(const disk_request& written) {
 
 }  // namespace
 
+void reset_disk_system(uint16_t drive) {
+    ask(kReset, drive);
+}
+
+uint16_t transfer_sectors(uint8_t function, const disk_request& request,
+                          const retry_policy& policy) {
+    uint16_t result = 0;
+    for (uint8_t attempt = 0; attempt < policy.attempts; ++attempt) {
+        if (policy.reset == reset_timing::before_each) {
+            reset_disk_system(request.drive);
+        }
+        result = transfer_once(function, request);
+        const bool failed = status_of(result) != 0;
+        if (failed && policy.reset == reset_timing::after_failure) {
+            reset_disk_system(request.drive);
+        }
+        if (!failed && policy.stop_at_success) {
+            break;
+        }
+    }
+    return result;
+}
+
+const uint8_t* read_view(const disk_request& request) {
+    return pc::int13_read_view(transfer_registers(kBiosRead, request));
+}
+
+pc::Int13Regs ask_drive_parameters(uint16_t drive) {
+    return ask(kDriveParameters, drive);
+}
+
+pc::Int13Regs ask_drive_type(uint16_t drive) {
+    return ask(kDriveType, drive);
+}
+
 int16_t read_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sector,
                     uint8_t* buffer) {
     const disk_request request{drive, head, cylinder, sector, 1, buffer};
-    return status_of(transfer_with_retries(kRead, request)) == 0 ? 0 : 1;
+    return status_of(transfer_sectors(kBiosRead, request, kSectorRetries)) == 0 ? 0 : 1;
 }
 
 int16_t write_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t sector,
@@ -104,7 +117,7 @@ int16_t write_sector(uint16_t drive, uint16_t head, uint16_t cylinder, uint16_t 
     // The BIOS only reads the buffer of a write.
     const disk_request request{drive, head, cylinder, sector, 1, const_cast<uint8_t*>(buffer)};
     pc::begin_write_sequence();
-    uint8_t status = status_of(transfer_with_retries(kWrite, request));
+    uint8_t status = status_of(transfer_sectors(kBiosWrite, request, kSectorRetries));
     if (status == 0) {
         status = verify_written(request);
     }
@@ -123,7 +136,7 @@ uint8_t* RFT(uint16_t drive, uint16_t sectors_per_track) {
         return nullptr;
     }
     const disk_request request{drive, 0, 0, 1, sectors_per_track, track};
-    const uint16_t result = transfer_all_passes(kRead, request);
+    const uint16_t result = transfer_sectors(kBiosRead, request, kFirstTrackPasses);
     if (status_of(result) != 0) {
         pc::memory_release(track);
         print("RFT(): [%d]\n", static_cast<int>(static_cast<int16_t>(result)));
@@ -135,7 +148,7 @@ uint8_t* RFT(uint16_t drive, uint16_t sectors_per_track) {
 int16_t write_first_sector(uint16_t drive, const uint8_t* buffer) {
     const disk_request request{drive, 0, 0, 1, 1, const_cast<uint8_t*>(buffer)};
     pc::begin_write_sequence();
-    uint8_t status = status_of(transfer_all_passes(kWrite, request));
+    uint8_t status = status_of(transfer_sectors(kBiosWrite, request, kFirstTrackPasses));
     if (status == 0) {
         status = verify_written(request);
     }

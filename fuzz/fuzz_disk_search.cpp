@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t drive = pc::fake::add_hard_disk(cylinders, heads, sectors);
     if (kStatuses[failure & 3] != 0) {
         // Every read of one track fails with that status.
-        pc::fake::script_int13(pc::fake::on(0x02)
-                                   .drive(drive)
-                                   .at((failure >> 2) & 3, (failure >> 4) & 3, -1)
-                                   .always()
-                                   .status(kStatuses[failure & 3]));
+        pc::faults::arm(pc::faults::on_int13(0x02)
+                            .drive(drive)
+                            .at((failure >> 2) & 3, (failure >> 4) & 3, -1)
+                            .always()
+                            .status(kStatuses[failure & 3]));
     }
     std::vector<uint8_t> bytes(size_t{cylinders} * heads * sectors * 512, 0);
     std::memcpy(bytes.data(), data + 4, std::min(bytes.size(), size - 4));
@@ -77,5 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::fake::run_to_exit([] { find_saved_mbr(); });
     release_search_buffer();
     pc::fake::reset();
+    // A track outside the disk is never read: its fault may well not strike here.
+    pc::faults::take_missed();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "pc/bios_disk.h"
 
+#include "pc/chs_address.h"
 #include "pc/floppy_formats.h"
 
 #include <cctype>
@@ -8,8 +9,8 @@ namespace pc {
 
 ChsRequest decode_chs(const Int13Regs& regs) {
     ChsRequest r;
-    r.cylinder = uint32_t{regs.ch} | (uint32_t{regs.cl} & 0xC0u) << 2;
-    r.sector = regs.cl & 0x3Fu;
+    r.cylinder = chs_cylinder(regs.ch, regs.cl);
+    r.sector = chs_sector(regs.cl);
     r.head = regs.dh;
     r.count = regs.al;
     return r;
@@ -67,8 +68,8 @@ void bios_parameters(Int13Regs& regs, const DiskShape& shape) {
     const uint32_t max_cylinder = shape.cylinders == 0 ? 0 : shape.cylinders - 1;
     regs.ah = kStatusOk;
     regs.al = 0;
-    regs.ch = static_cast<uint8_t>(max_cylinder & 0xFF);
-    regs.cl = static_cast<uint8_t>((shape.sectors & 0x3F) | ((max_cylinder >> 2) & 0xC0));
+    regs.ch = chs_cylinder_byte(max_cylinder);
+    regs.cl = chs_sector_byte(max_cylinder, shape.sectors);
     regs.dh = static_cast<uint8_t>(shape.heads == 0 ? 0 : shape.heads - 1);
     regs.carry = false;
 }

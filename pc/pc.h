@@ -1,9 +1,10 @@
 // The PC seam of ZELKARD: everything the boot-record utility asks of the machine.
 //
-// One header, three implementations chosen by the build: pc/host (the hosted PC on disk
+// One header, four implementations chosen by the build: pc/host (the hosted PC on disk
 // images, host folders and the terminal; linked into the zelkard executable), pc/fake (the
-// scriptable PC of the tests) and pc/dos (a real PC in real mode through INT 13h and INT 21h;
-// linked into ZELKARD.EXE). The core calls only what is declared here.
+// scriptable PC of the tests), pc/dos (a real PC in real mode through INT 13h and INT 21h;
+// linked into ZELKARD.EXE) and pc/bare (a real PC with no DOS, through the BIOS alone and
+// pc/fat; the rescue diskette's program). The core calls only what is declared here.
 //
 // Every call's contract is written beside it. Unless a comment says otherwise, calls never
 // end the program and never throw.
@@ -18,9 +19,9 @@ namespace pc {
 // BIOS disk service (INT 13h) at register level.
 //
 // The caller fills the registers the function needs; the service answers in the same record
-// exactly as a PC BIOS does. All packing (cylinder bits 8-9 in CL bits 6-7, ...) is the
-// caller's. Functions served: 00h reset, 02h read, 03h write, 08h drive parameters,
-// 15h drive type.
+// exactly as a PC BIOS does. All packing (cylinder bits 8-9 in CL bits 6-7, pc/chs_address.h) is
+// the caller's. Functions served: 00h reset, 02h read, 03h write, 08h drive parameters, 15h drive
+// type.
 struct Int13Regs {
     uint8_t ah = 0;      // in: function; out: status (0 = success) or, for 15h, the drive type
     uint8_t al = 0;      // in: sector count for 02h/03h; out: sectors transferred
@@ -41,6 +42,15 @@ struct Int13Regs {
 // refused with status 09h (as a BIOS refuses a transfer across a DMA boundary) without
 // touching memory. Other functions ignore the buffer, which may then be null.
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size);
+
+// Optional: a read without a copy, for a PC that already holds the sectors in memory (the
+// hosted PC's read-ahead). `regs` are filled as for a read (02h) and are not changed. When
+// int13 would move all AL sectors of that read with status 0 and the PC holds them, answers
+// their AL * 512 bytes; they are only to be read, and stay valid until the next call of any
+// function declared here. Answers null otherwise ("use int13"); null is always a correct
+// answer, and the fake and DOS PCs always give it. Either way the bytes are those int13
+// would read.
+const uint8_t* int13_read_view(const Int13Regs& regs);
 
 // ---------------------------------------------------------------------------------------------
 // DOS services, as the C run-time library of a DOS compiler offers them.

@@ -71,9 +71,6 @@ struct Machine {
     std::vector<Handle> handles;
     int error = 0;
     int dos_calls = 0;
-    int failing_call = 0;  // 0 = none
-    int failing_error = 0;
-    bool failing_persistent = false;
     int interruptible_calls = 0;
     int interrupt_at = 0;  // 0 = none
     bool interruption_held = false;
@@ -87,8 +84,6 @@ struct Machine {
     std::string out;
     std::string err;
 
-    int obtain_calls = 0;
-    std::set<int> refused_obtains;
     // Blocks not yet released; a run that ends the program leaves its buffers here, and the
     // next reset() frees them.
     std::set<void*> blocks;
@@ -137,34 +132,11 @@ int drives_of_kind(bool floppy) {
     return n;
 }
 
-bool script_matches(const Int13Script& s, const Int13Regs& in) {
-    if (s.function != in.ah || (s.drive_number >= 0 && s.drive_number != in.dl)) {
-        return false;
-    }
-    if (in.ah == 0x02 || in.ah == 0x03) {
-        const ChsRequest r = decode_chs(in);
-        if ((s.cylinder >= 0 && static_cast<uint32_t>(s.cylinder) != r.cylinder) ||
-            (s.head >= 0 && static_cast<uint32_t>(s.head) != r.head) ||
-            (s.sector >= 0 && static_cast<uint32_t>(s.sector) != r.sector)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool apply_script(Int13Regs& regs) {
     for (ScriptState& st : machine().scripts) {
-        if (!script_matches(st.script, regs)) {
+        if (!st.script.names_int13(regs) || !st.script.takes_turn(st.skipped, st.used)) {
             continue;
         }
-        if (st.skipped < st.script.skip_count) {
-            ++st.skipped;
-            continue;
-        }
-        if (st.script.use_count >= 0 && st.used >= st.script.use_count) {
-            continue;
-        }
-        ++st.used;
         if (st.script.whole_answer) {
             regs = st.script.regs;
         } else {
@@ -297,11 +269,11 @@ bool injected_fault() {
     arrive();
     Machine& m = machine();
     ++m.dos_calls;
-    if (m.failing_call == 0 || m.dos_calls < m.failing_call ||
-        (m.dos_calls > m.failing_call && !m.failing_persistent)) {
+    int error = 0;
+    if (!faults::strike_dos_file(error)) {
         return false;
     }
-    m.error = m.failing_error;
+    m.error = error;
     return true;
 }
 
@@ -329,6 +301,7 @@ void reset() {
         std::free(block);
     }
     m = Machine();
+    faults::disarm_all();
     m.dos_drives['A'] = DosDrive{1, std::nullopt, false};
     m.dos_drives['C'] = DosDrive{4, std::nullopt, false};
 }
@@ -462,13 +435,6 @@ int file_attributes(std::string_view name) {
     return found == machine().files.end() ? -1 : found->second.attributes;
 }
 
-void fail_dos_call(int nth, int error, bool persistent) {
-    Machine& m = machine();
-    m.failing_call = m.dos_calls + nth;
-    m.failing_error = error;
-    m.failing_persistent = persistent;
-}
-
 int dos_calls() {
     return machine().dos_calls;
 }
@@ -520,10 +486,6 @@ void clear_output() {
     machine().err.clear();
 }
 
-void refuse_memory_obtain(int nth) {
-    machine().refused_obtains.insert(machine().obtain_calls + nth);
-}
-
 int memory_blocks_held() {
     return static_cast<int>(machine().blocks.size());
 }
@@ -560,11 +522,17 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
         machine().log.push_back(call);
         return;
     }
-    if (!fake::apply_script(regs)) {
+    if (!faults::strike_int13(regs) && !fake::apply_script(regs)) {
         fake::answer_int13(regs, buffer, buffer_size);
     }
     call.out = regs;
     machine().log.push_back(call);
+}
+
+// The fake PC holds no read-ahead: every read of the tests goes through int13, its scripts
+// and its log.
+const uint8_t* int13_read_view(const Int13Regs&) {
+    return nullptr;
 }
 
 int dos_open(const char* name, OpenMode mode) {
@@ -840,8 +808,7 @@ int console_read_word(char* buffer, size_t size) {
 
 void* memory_obtain(size_t size) {
     fake::Machine& m = machine();
-    ++m.obtain_calls;
-    if (m.refused_obtains.count(m.obtain_calls) != 0) {
+    if (faults::strike_memory_obtain()) {
         return nullptr;
     }
     void* block = std::malloc(size == 0 ? 1 : size);

@@ -13,8 +13,8 @@
 // 08h gives the drive's parameters (a floppy drive's capacity, whatever disk is in it), BL the
 // floppy drive type and DL the number of drives of that kind; 02h/03h check C/H/S against the
 // disk (04h), refuse writes to a protected disk (03h), time out on an empty floppy drive (80h)
-// and refuse a buffer too small (09h); 00h answers 0. Scripted answers (script_int13) come
-// before all of that.
+// and refuse a buffer too small (09h); 00h answers 0. Faults (pc/seam_faults.h) come before
+// all of that, then scripted answers (script_int13).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@
 
 #include "pc/floppy_formats.h"
 #include "pc/pc.h"
+#include "pc/seam_faults.h"
 
 namespace pc::fake {
 
@@ -55,56 +56,20 @@ std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint
 void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
                 std::vector<uint8_t> data);
 
-// A scripted answer: the matching INT 13h calls are answered with it instead of the disk.
-// A call matches when its function, drive (DL) and, for 02h/03h, the cylinder, head and first
-// sector of the request are equal to those given (-1 = any). Built in steps:
-//   script_int13(on(0x02).drive(0x80).at(0, 0, 1).times(3).status(0x10));
+// A scripted answer: the matching INT 13h calls are answered with it instead of the disk (a
+// failure is a fault instead: pc::faults::on_int13). A call matches when its function, drive
+// (DL) and, for 02h/03h, the cylinder, head and first sector of the request are equal to those
+// given (-1 = any). Built in steps:
 //   script_int13(on(0x15).drive(0x81).type(0));                // carry clear, AH = 0
 //   script_int13(on(0x08).drive(0).answer(regs));              // the whole answer
 // Without times() a script answers one call; always() makes it answer every later one.
-struct Int13Script {
-    uint8_t function = 0;
-    int drive_number = -1;
-    int cylinder = -1;
-    int head = -1;
-    int sector = -1;
-    int skip_count = 0;  // matching calls that pass unscripted before the script applies
-    int use_count = 1;   // matching calls that get the answer; -1 = every one from then on
-    uint8_t ah = 0x01;   // status, or the drive type for 15h
-    uint8_t al = 0;      // sectors reported as transferred (none are moved)
+struct Int13Script : faults::call_selection<Int13Script> {
+    uint8_t ah = 0x01;  // the drive type for 15h
+    uint8_t al = 0;
     bool carry = true;
     bool whole_answer = false;
     Int13Regs regs;  // the whole answer, when whole_answer
 
-    Int13Script& drive(int number) {
-        drive_number = number;
-        return *this;
-    }
-    Int13Script& at(int c, int h, int s) {
-        cylinder = c;
-        head = h;
-        sector = s;
-        return *this;
-    }
-    Int13Script& skip(int calls) {
-        skip_count = calls;
-        return *this;
-    }
-    Int13Script& times(int calls) {
-        use_count = calls;
-        return *this;
-    }
-    Int13Script& always() {
-        use_count = -1;
-        return *this;
-    }
-    // Fails with `status` (carry set); `transferred` sectors are reported in AL.
-    Int13Script& status(uint8_t value, uint8_t transferred = 0) {
-        ah = value;
-        al = transferred;
-        carry = value != 0;
-        return *this;
-    }
     // Answers AH = `value` with the carry flag as given (for function 15h).
     Int13Script& type(uint8_t value, bool carry_flag = false) {
         ah = value;
@@ -160,12 +125,9 @@ int file_attributes(std::string_view name);              // -1 when missing
 // How many DOS handles are open now.
 int open_handles();
 
-// DOS faults. The DOS file calls (dos_open, dos_read, dos_write, dos_seek, dos_close,
-// dos_set_attributes, dos_get_attributes) are counted from reset(); fail_dos_call makes the
-// `nth` of them from now (1 = the next one) fail with `error` (ENOSPC, EACCES, EIO, ...), and
-// with `persistent` every later one too. A failing call answers -1 and changes nothing,
-// except that a failing dos_close still frees its handle.
-void fail_dos_call(int nth, int error, bool persistent = false);
+// DOS faults are armed with pc::faults::arm (pc/seam_faults.h), naming faults::call::dos_file;
+// reset() disarms them. A failing call answers -1 and changes nothing, except that a failing
+// dos_close still frees its handle.
 // How many DOS file calls were made since reset().
 int dos_calls();
 
@@ -175,7 +137,7 @@ int dos_calls();
 // What run_to_exit answers when an interruption (Ctrl-C, a signal) ended the program.
 constexpr int kInterrupted = -1001;
 // Seam calls that an interruption can arrive at: every INT 13h call and every DOS file call
-// (those that fail_dos_call counts, dos_rename and dos_delete included), counted from reset().
+// (those that a DOS file fault counts, dos_rename and dos_delete included), counted from reset().
 int interruptible_calls();
 // An interruption arrives just before the `nth` of those calls from now (1 = the next one).
 // Outside a write sequence it ends the program at once; inside one it is held, and the end of
@@ -206,8 +168,7 @@ void clear_output();
 // ------------------------------------------------------------------------------------------
 // Memory.
 
-// Refuses the `nth` memory_obtain from now on (1 = the next one).
-void refuse_memory_obtain(int nth);
+// A refused memory_obtain is a fault: pc::faults::on_memory_obtain().
 // Blocks obtained and not yet released.
 int memory_blocks_held();
 

@@ -38,8 +38,9 @@ size_t read_up_to(int fd, uint8_t* data, size_t size, uint64_t offset) {
     return done;
 }
 
-// Caches the block that holds `offset`; false when there is no room for a block.
-bool fill_block(int fd, uint64_t offset) {
+// Caches `length` bytes (at most kReadAheadBytes) from `start` on; false when there is no room
+// for a block.
+bool fill_block(int fd, uint64_t start, size_t length) {
     if (g_block.bytes == nullptr) {
         g_block.bytes = static_cast<uint8_t*>(std::aligned_alloc(4096, kReadAheadBytes));
         if (g_block.bytes == nullptr) {
@@ -51,9 +52,8 @@ bool fill_block(int fd, uint64_t offset) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         g_advised_fd = fd;
     }
-    const uint64_t start = offset & ~uint64_t{kReadAheadBytes - 1};
     g_block.fd = -1;
-    g_block.length = read_up_to(fd, g_block.bytes, kReadAheadBytes, start);
+    g_block.length = read_up_to(fd, g_block.bytes, length, start);
     g_block.start = start;
     g_block.fd = fd;
     return true;
@@ -69,7 +69,9 @@ uint32_t read_ahead_sectors(int fd, uint64_t offset, uint8_t* data, uint32_t cou
     const uint64_t end = offset + uint64_t{count} * 512;
     uint64_t at = offset;
     while (at < end) {
-        if (!cached(fd, at) && (!fill_block(fd, at) || !cached(fd, at))) {
+        if (!cached(fd, at) &&
+            (!fill_block(fd, at & ~uint64_t{kReadAheadBytes - 1}, kReadAheadBytes) ||
+             !cached(fd, at))) {
             break;
         }
         const uint64_t block_end = g_block.start + g_block.length;
@@ -83,6 +85,23 @@ uint32_t read_ahead_sectors(int fd, uint64_t offset, uint8_t* data, uint32_t cou
         at += read_up_to(fd, data + (at - offset), static_cast<size_t>(end - at), at);
     }
     return static_cast<uint32_t>((at - offset) / 512);
+}
+
+const uint8_t* read_ahead_view(int fd, uint64_t offset, size_t size) {
+    const auto held = [&] {
+        return cached(fd, offset) && offset + size <= g_block.start + g_block.length;
+    };
+    if (!held()) {
+        if (size == 0 || size > kReadAheadBytes) {
+            return nullptr;
+        }
+        // The block begins here and holds as many runs of `size` bytes as fit, so that views
+        // of the runs that follow (a search reads track after track) find theirs whole in it.
+        if (!fill_block(fd, offset, kReadAheadBytes / size * size) || !held()) {
+            return nullptr;
+        }
+    }
+    return g_block.bytes + (offset - g_block.start);
 }
 
 void invalidate_read_ahead() {

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <optional>
 
+#include "pc/seam_faults.h"
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/host_mtools.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -32,6 +34,7 @@ public:
     uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) override {
         host::pass_write_gate();
         host::invalidate_read_ahead();
+        host::forget_mtools_answers();            // the file systems on the disk may change
         uint8_t* p = const_cast<uint8_t*>(data);  // only read by pwrite
         return whole_sectors(p, offset, count, [this](uint8_t* q, size_t n, off_t at) {
             return failing(n, at) ? -1 : ::pwrite(disk_.fd, q, n, at);
@@ -101,6 +104,9 @@ const HostDisk* hard_disk_at(uint8_t drive) {
 }  // namespace
 
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
+    if (faults::strike_int13(regs)) {
+        return;
+    }
     const bool floppy_number = regs.dl < 0x80;
     const uint8_t count = static_cast<uint8_t>(
         floppy_number ? floppy_count() : static_cast<int>(host::machine().hard_disks.size()));
@@ -122,6 +128,30 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
         drive.store = &store.emplace(*disk);
     }
     bios_answer(regs, &drive, count, buffer, buffer_size);
+}
+
+const uint8_t* int13_read_view(const Int13Regs& regs) {
+    if (regs.ah != 0x02) {
+        return nullptr;
+    }
+    const HostDisk* disk = hard_disk_at(regs.dl);
+    if (const FloppyUnit* f = floppy_at(regs.dl)) {
+        disk = f->disk ? &*f->disk : nullptr;
+    }
+    // An injected fault is served by int13 alone, which reads such a disk directly; so is a
+    // read that an armed fault names.
+    if (disk == nullptr || disk->failing_from != UINT64_MAX || faults::armed_for_int13(regs)) {
+        return nullptr;
+    }
+    const ChsRequest r = decode_chs(regs);
+    const DiskShape& shape = disk->shape;
+    if (r.count == 0 || r.cylinder >= shape.cylinders || r.head >= shape.heads || r.sector == 0 ||
+        r.sector + r.count - 1 > shape.sectors) {
+        return nullptr;
+    }
+    const uint64_t lba =
+        (uint64_t{r.cylinder} * shape.heads + r.head) * shape.sectors + (r.sector - 1);
+    return host::read_ahead_view(disk->fd, lba * 512, size_t{r.count} * 512);
 }
 
 }  // namespace pc

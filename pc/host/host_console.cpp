@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/seam_faults.h"
 #include "pc/host/host_machine.h"
 #include "pc/console_word.h"
 #include "pc/pc.h"
@@ -255,6 +256,9 @@ int console_read_word(char* buffer, size_t size) {
 }
 
 void* memory_obtain(size_t size) {
+    if (faults::strike_memory_obtain()) {
+        return nullptr;
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/seam_faults.h"
 #include "pc/dos_names.h"
 #include "pc/host/host_beneath.h"
 #include "pc/host/host_fat_drive.h"
@@ -33,6 +34,16 @@ std::vector<int> g_handles;  // host descriptors by DOS handle; -1 = free
 int fail_with(int error) {
     g_error = error;
     return -1;
+}
+
+// True when a fault armed by a test strikes this DOS file call; its error is then set.
+bool struck_by_fault() {
+    int error = 0;
+    if (!pc::faults::strike_dos_file(error)) {
+        return false;
+    }
+    g_error = error;
+    return true;
 }
 
 // A negative errno value of the FAT layer becomes the call's failure.
@@ -201,6 +212,9 @@ int fd_of(int handle) {
 }  // namespace
 
 int dos_open(const char* name, OpenMode mode) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const char* rest = nullptr;
     if (const host::DosDrive* drive = fat_drive(name, rest)) {
         const int fd = fat_result(host::fat_open(*drive, rest, mode));
@@ -261,6 +275,9 @@ int dos_open(const char* name, OpenMode mode) {
 }
 
 int32_t dos_read(int handle, void* buffer, uint32_t count) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const int fd = fd_of(handle);
     if (fd < 0) {
         return -1;
@@ -283,6 +300,9 @@ int32_t dos_read(int handle, void* buffer, uint32_t count) {
 }
 
 int32_t dos_write(int handle, const void* data, uint32_t count) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const int fd = fd_of(handle);
     if (fd < 0) {
         return -1;
@@ -310,6 +330,9 @@ int32_t dos_write(int handle, const void* data, uint32_t count) {
 }
 
 int64_t dos_seek(int handle, int64_t offset, int whence) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const int fd = fd_of(handle);
     if (fd < 0) {
         return -1;
@@ -328,15 +351,21 @@ int64_t dos_seek(int handle, int64_t offset, int whence) {
 }
 
 int dos_close(int handle) {
+    // A close that a fault strikes still frees its handle.
+    const bool struck = struck_by_fault();
     const int fd = fd_of(handle);
     if (fd < 0) {
         return -1;
     }
     g_handles[handle] = -1;
-    return fat_result(host::fat_close(fd));
+    const int closed = fat_result(host::fat_close(fd));
+    return struck ? -1 : closed;
 }
 
 int dos_set_attributes(const char* name, uint8_t attributes) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const char* rest = nullptr;
     if (const host::DosDrive* drive = fat_drive(name, rest)) {
         return fat_result(host::fat_set_attributes(*drive, rest, attributes));
@@ -371,6 +400,9 @@ int dos_set_attributes(const char* name, uint8_t attributes) {
 }
 
 int dos_get_attributes(const char* name) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const char* rest = nullptr;
     if (const host::DosDrive* drive = fat_drive(name, rest)) {
         return fat_result(host::fat_get_attributes(*drive, rest));
@@ -421,6 +453,9 @@ int open_plain_file(const HostName& file, struct stat& st) {
 }  // namespace
 
 int dos_rename(const char* from, const char* to) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const char* old_rest = nullptr;
     const char* new_rest = nullptr;
     const host::DosDrive* old_fat = fat_drive(from, old_rest);
@@ -478,6 +513,9 @@ int dos_rename(const char* from, const char* to) {
 }
 
 int dos_delete(const char* name) {
+    if (struck_by_fault()) {
+        return -1;
+    }
     const char* rest = nullptr;
     if (const host::DosDrive* drive = fat_drive(name, rest)) {
         return fat_result(host::fat_delete(*drive, rest));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ struct HostMachine {
 };
 
 HostMachine& machine();
+
+// The ZELKARD_* variables of the process environment, by name (host_settings.cpp).
+std::map<std::string, std::string> environment_settings();
 
 // Prepares the console (terminal restored on every end of the program, Ctrl-C included).
 void start_console();

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,10 +62,66 @@ std::string read_all(int fd) {
     return text;
 }
 
-std::vector<std::string> child_environment() {
+std::string search_path() {
     const char* path = std::getenv("PATH");
+    return path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
+}
+
+// The program's absolute path, found in the folders of PATH once (again only when PATH has
+// changed); empty when no folder has it.
+const std::string& program_path(const std::string& program) {
+    static std::map<std::string, std::string> found;
+    static std::string found_on;
+    const std::string folders = search_path();
+    if (folders != found_on) {
+        found.clear();
+        found_on = folders;
+    }
+    const auto known = found.find(program);
+    if (known != found.end()) {
+        return known->second;
+    }
+    std::string path;
+    for (size_t from = 0; from <= folders.size();) {
+        size_t end = folders.find(':', from);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        // An empty entry of PATH is the current folder, as for the shell.
+        const std::string folder = end == from ? "." : folders.substr(from, end - from);
+        const std::string candidate = folder + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            path = candidate;
+            break;
+        }
+        from = end + 1;
+    }
+    return found.emplace(program, path).first->second;
+}
+
+// The kept answers of queries, by program, image, offset and arguments.
+std::map<std::string, MtoolsRun>& kept_answers() {
+    static std::map<std::string, MtoolsRun> answers;
+    return answers;
+}
+
+// The key of a query whose answer may be kept, or empty for a run that may change the image
+// or whose output goes elsewhere.
+std::string query_key(const std::string& program, int fd, uint64_t offset,
+                      const std::vector<std::string>& arguments, int source_fd, int output_fd) {
+    if ((program != "minfo" && program != "mdir") || source_fd >= 0 || output_fd >= 0) {
+        return {};
+    }
+    std::string key = program + '\0' + std::to_string(fd) + '\0' + std::to_string(offset);
+    for (const std::string& a : arguments) {
+        key += '\0' + a;
+    }
+    return key;
+}
+
+std::vector<std::string> child_environment() {
     return {
-        std::string("PATH=") + (path != nullptr && *path != '\0' ? path : "/usr/bin:/bin"),
+        "PATH=" + search_path(),
         "HOME=/nonexistent",  // no ~/.mtoolsrc
         "MTOOLSRC=/dev/null",
         "LC_ALL=C",
@@ -84,6 +141,17 @@ MtoolsRun run_mtools(const char* program, const FatVolume& volume,
     MtoolsRun run;
     if (volume.disk == nullptr || volume.disk->fd < 0) {
         return run;
+    }
+    const std::string key =
+        query_key(program, volume.disk->fd, volume.offset, arguments, source_fd, output_fd);
+    if (key.empty()) {
+        forget_mtools_answers();  // this run may change the image
+    } else if (const auto kept = kept_answers().find(key); kept != kept_answers().end()) {
+        return kept->second;
+    }
+    const std::string& executable = program_path(program);
+    if (executable.empty()) {
+        return run;  // not installed
     }
     const Descriptor image(high_copy(volume.disk->fd));
     const Descriptor source(high_copy(source_fd));
@@ -124,7 +192,8 @@ MtoolsRun run_mtools(const char* program, const FatVolume& volume,
         posix_spawn_file_actions_adddup2(&actions, source.get(), kSourceFd);
     }
     pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, program, &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return run;
@@ -135,7 +204,7 @@ MtoolsRun run_mtools(const char* program, const FatVolume& volume,
             return run;
         }
     }
-    // posix_spawnp answers success also when the program is missing; the child then ends
+    // posix_spawn answers success also when the program cannot be run; the child then ends
     // with status 127 before it runs anything.
     run.started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -143,7 +212,16 @@ MtoolsRun run_mtools(const char* program, const FatVolume& volume,
         run.out = read_all(out.get());
     }
     run.err = read_all(err.get());
+    if (key.empty()) {
+        forget_mtools_answers();
+    } else if (run.started) {
+        kept_answers()[key] = run;
+    }
     return run;
+}
+
+void forget_mtools_answers() {
+    kept_answers().clear();
 }
 
 }  // namespace pc::host

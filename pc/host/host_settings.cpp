@@ -1,6 +1,6 @@
-// The hosted PC's settings: the ZELKARD_* environment variables, checked and opened.
+// The hosted PC's settings: the ZELKARD_* environment variables, checked and opened into
+// the machine (its lifecycle is host_machine.cpp's).
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "pc/host/host_drive_table.h"
 #include "pc/host/host_fat_drive.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/host_mtools.h"
 #include "pc/host/host_pc.h"
 
 extern char** environ;
@@ -389,64 +390,7 @@ void read_dos(Settings& settings, HostMachine& m) {
     m.current_drive = static_cast<uint8_t>(m.boot_drive - 1);
 }
 
-std::map<std::string, std::string> environment_settings() {
-    std::map<std::string, std::string> values;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        const size_t equals = text.find('=');
-        if (equals == std::string_view::npos || text.compare(0, kPrefix.size(), kPrefix) != 0) {
-            continue;
-        }
-        values[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
-    }
-    return values;
-}
-
 }  // namespace
-
-HostMachine& machine() {
-    static HostMachine m;
-    return m;
-}
-
-void image_changed_outside_bios(HostDisk& disk) {
-    ++disk.outside_writes;
-    invalidate_read_ahead();  // the block read ahead may hold the bytes from before
-}
-
-void pass_write_gate() {
-    const int fd = machine().write_gate_fd;
-    if (fd < 0) {
-        return;
-    }
-    char byte = 'w';
-    while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
-    while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
-void close_machine() {
-    invalidate_read_ahead();  // a descriptor number may come back for another disk
-    fat_forget_open_files();  // they point into the disks
-    HostMachine& m = machine();
-    for (FloppyUnit& f : m.floppies) {
-        if (f.disk && f.disk->fd >= 0) {
-            ::close(f.disk->fd);
-        }
-    }
-    for (HostDisk& d : m.hard_disks) {
-        if (d.fd >= 0) {
-            ::close(d.fd);
-        }
-    }
-    for (DosDrive& d : m.drives) {
-        if (d.root_fd >= 0) {
-            ::close(d.root_fd);
-        }
-    }
-    m = HostMachine();
-}
 
 std::string configure(const std::map<std::string, std::string>& values) {
     close_machine();
@@ -470,38 +414,17 @@ std::string configure(const std::map<std::string, std::string>& values) {
     return std::string();
 }
 
-namespace {
-
-// Standard input, output and error that are closed at start are opened on /dev/null first, so
-// that no image or file ever gets one of their numbers and receives the console's text.
-void fill_standard_descriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int opened = ::open("/dev/null", O_RDWR);
-            if (opened >= 0 && opened != fd) {
-                ::close(opened);  // cannot happen: the lowest free number is fd
-            }
+std::map<std::string, std::string> environment_settings() {
+    std::map<std::string, std::string> values;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos || text.compare(0, kPrefix.size(), kPrefix) != 0) {
+            continue;
         }
+        values[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
     }
-}
-
-}  // namespace
-
-void start(int, char**) {
-    fill_standard_descriptors();
-    // A console that goes away, or a file that reaches the size limit, never interrupts disk
-    // work: the write that fails answers its error instead.
-    ::signal(SIGPIPE, SIG_IGN);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const std::string problem = configure(environment_settings());
-    if (!problem.empty()) {
-        const std::string line = "zelkard: " + problem + "\n";
-        if (::write(STDERR_FILENO, line.data(), line.size()) < 0) {
-            // nothing more can be said
-        }
-        std::exit(1);
-    }
-    start_console();
+    return values;
 }
 
 }  // namespace pc::host

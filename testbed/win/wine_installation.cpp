@@ -392,11 +392,15 @@ bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
     return true;
 }
 
-void end_programs(const std::vector<std::string>& exe_names) {
+namespace {
+
+// Ends every running program of these names; answers how many there were.
+int end_running(const std::vector<std::string>& exe_names) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
-        return;
+        return 0;
     }
+    int found = 0;
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more;
@@ -405,6 +409,7 @@ void end_programs(const std::vector<std::string>& exe_names) {
             if (lstrcmpiA(entry.szExeFile, name.c_str()) != 0) {
                 continue;
             }
+            ++found;
             HANDLE process =
                 OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
             if (process != NULL) {
@@ -415,6 +420,23 @@ void end_programs(const std::vector<std::string>& exe_names) {
         }
     }
     CloseHandle(snapshot);
+    return found;
+}
+
+}  // namespace
+
+void end_programs(const std::vector<std::string>& exe_names) {
+    end_running(exe_names);
+}
+
+bool end_programs_until_none_run(const std::vector<std::string>& exe_names, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (end_running(exe_names) > 0) {
+        if (GetTickCount() - start > ms) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool wait_for_exit(const Started& program, DWORD ms) {

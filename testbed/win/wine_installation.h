@@ -74,6 +74,9 @@ bool run_answering(const Started& program, BoxAnswer answer, DWORD timeout_ms,
 // Ends every process whose executable has one of these names (any case) and waits for it:
 // what a run left running would otherwise hold files and the test's output open.
 void end_programs(const std::vector<std::string>& exe_names);
+// Ends the programs of these names until none is running (one may start another as it ends),
+// for at most `ms`; false when some still ran then.
+bool end_programs_until_none_run(const std::vector<std::string>& exe_names, DWORD ms);
 // Waits for a process to end; false when it has not after `ms`.
 bool wait_for_exit(const Started& program, DWORD ms);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kPrompt = "(qemu) ";
-constexpr int kLifetimeSeconds = 60;  // QEMU never outlives this, whatever happens here
 
 bool wait_child(pid_t pid, std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
@@ -35,31 +35,74 @@ bool wait_child(pid_t pid, std::chrono::milliseconds limit) {
     return false;
 }
 
+// An IDE disk `id` of the image `path` with the geometry "cylinders/heads/sectors".
+void add_disk_with_geometry(std::vector<std::string>& args, const std::string& path,
+                            const std::string& id, const std::string& chs) {
+    std::string device = "ide-hd,drive=" + id;
+    const char* names[] = {",cyls=", ",heads=", ",secs="};
+    size_t from = 0;
+    for (const char* name : names) {
+        const size_t end = chs.find('/', from);
+        device += name + chs.substr(from, end - from);
+        from = end == std::string::npos ? end : end + 1;
+    }
+    args.insert(args.end(),
+                {"-drive", "file=" + path + ",format=raw,if=none,id=" + id, "-device", device});
+}
+
 }  // namespace
 
-QemuMachine::QemuMachine(const std::string& work, const QemuBoot& boot) : work_(work) {
-    std::vector<std::string> args = {
-        "timeout",    "-k",
-        "5",          std::to_string(kLifetimeSeconds),
-        QEMU_I386,    "-display",
-        "none",       "-nodefaults",
-        "-vga",       "std",
-        "-no-reboot", "-snapshot",
-        "-monitor",   "unix:" + work_ + "/monitor.sock,server=on,wait=off",
-        "-pidfile",   work_ + "/qemu.pid"};
+QemuMachine::QemuMachine(const std::string& work, const QemuBoot& boot, const QemuSession& session)
+    : work_(work) {
+    std::vector<std::string> args = {"timeout",
+                                     "-k",
+                                     "5",
+                                     std::to_string(session.lifetime_seconds),
+                                     QEMU_I386,
+                                     "-display",
+                                     "none",
+                                     "-nodefaults",
+                                     "-vga",
+                                     "std",
+                                     "-no-reboot",
+                                     "-monitor",
+                                     "unix:" + work_ + "/monitor.sock,server=on,wait=off",
+                                     "-pidfile",
+                                     work_ + "/qemu.pid"};
+    if (!session.keep_writes) {
+        args.push_back("-snapshot");
+    }
+    if (!session.serial.empty()) {
+        args.insert(args.end(), {"-serial", "file:" + session.serial});
+    }
     if (!boot.hard_disk.empty()) {
-        if (boot.blkdebug.empty()) {
+        if (!session.hard_disk_chs.empty()) {
+            add_disk_with_geometry(args, boot.hard_disk, "hd0", session.hard_disk_chs);
+            if (!session.second_hard_disk.empty()) {
+                add_disk_with_geometry(args, session.second_hard_disk, "hd1",
+                                       session.hard_disk_chs);
+            }
+        } else if (boot.blkdebug.empty()) {
             args.insert(args.end(), {"-drive", "file=" + boot.hard_disk + ",format=raw,if=ide"});
         } else {
             args.insert(args.end(), {"-drive", "driver=blkdebug,config=" + boot.blkdebug +
                                                    ",image.driver=raw,image.file.filename=" +
                                                    boot.hard_disk + ",if=ide"});
         }
-        args.insert(args.end(), {"-boot", "c"});
+        if (boot.floppy.empty()) {
+            args.insert(args.end(), {"-boot", "c"});
+        }
     }
     if (!boot.floppy.empty()) {
-        args.insert(args.end(),
-                    {"-drive", "file=" + boot.floppy + ",format=raw,if=floppy", "-boot", "a"});
+        std::string drive = "file=" + boot.floppy + ",format=raw,if=floppy";
+        if (!session.floppy_blkdebug.empty()) {
+            drive = "driver=blkdebug,config=" + session.floppy_blkdebug +
+                    ",image.driver=raw,image.file.filename=" + boot.floppy + ",if=floppy";
+        }
+        if (session.floppy_read_only) {
+            drive += ",readonly=on";
+        }
+        args.insert(args.end(), {"-drive", drive, "-boot", "a"});
     }
     child_ = ::fork();
     if (child_ < 0) {
@@ -170,6 +213,62 @@ std::string QemuMachine::screen() {
         text += line + "\n";
     }
     return text;
+}
+
+void QemuMachine::type_key(const std::string& sendkey_name) {
+    command("sendkey " + sendkey_name + " 10");
+}
+
+void QemuMachine::type(const std::string& text) {
+    static const std::pair<char, const char*> kNamed[] = {
+        {' ', "spc"},
+        {'\n', "ret"},
+        {':', "shift-semicolon"},
+        {'\\', "backslash"},
+        {'.', "dot"},
+        {'-', "minus"},
+        {'/', "slash"},
+        {'_', "shift-minus"},
+        {'*', "shift-8"},
+        {'?', "shift-slash"},
+        {'"', "shift-apostrophe"},
+    };
+    for (char c : text) {
+        std::string name;
+        if (c >= 'a' && c <= 'z') {
+            name = std::string(1, c);
+        } else if (c >= 'A' && c <= 'Z') {
+            name = "shift-" + std::string(1, static_cast<char>(c - 'A' + 'a'));
+        } else if (c >= '0' && c <= '9') {
+            name = std::string(1, c);
+        } else {
+            for (const auto& [key, known] : kNamed) {
+                if (key == c) {
+                    name = known;
+                }
+            }
+        }
+        if (name.empty()) {
+            throw std::runtime_error(std::string("no key is known for '") + c + "'");
+        }
+        type_key(name);
+    }
+}
+
+void QemuMachine::eject_floppy() {
+    command("eject -f floppy0");
+}
+
+bool QemuMachine::running() {
+    if (child_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (::waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = -1;
+        return false;
+    }
+    return true;
 }
 
 std::string QemuMachine::wait_for(const std::string& text, std::chrono::milliseconds limit) {

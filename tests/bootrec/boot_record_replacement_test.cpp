@@ -238,7 +238,7 @@ TEST_F(ReplacementTest, AnUnreadableSectorIsWrittenWithoutAQuestion) {
     fake::put_file("C:\\FIX.MBR", records::plain_record(kSavedMbr));
     // The sector cannot be read before the write (all four attempts); the read-back after it
     // can.
-    fake::script_int13(fake::on(0x02).drive(0x80).times(4).status(0x10));
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).times(4).status(0x10));
     EXPECT_EQ(fake::run_to_exit([] { restore_from_repair_file(0x80, "C:\\FIX.MBR"); }),
               fake::kReturnedWithoutExit);
     EXPECT_EQ(fake::sector(0x80, 0, 0, 1), kSavedMbr);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bootrec/help_screen.h"
-#include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "zelkard_texts.h"
 
@@ -48,6 +47,21 @@ int run_zelkard(const std::vector<std::string>& words) {
     }
     argv.push_back(nullptr);
     return fake::run_to_exit([&] { zelkard_main(static_cast<int>(storage.size()), argv.data()); });
+}
+
+// The file name every flow that asks for one is given.
+constexpr const char* kSaveFile = "C:\\RUN.SAV";
+
+// Whether the run left the first hard disk's first track in kSaveFile with more behind it: the
+// rescue record that only SAVE of a hard disk puts there.
+bool saved_track_and_rescue_record() {
+    const std::vector<uint8_t> file = fake::file_bytes(kSaveFile);
+    std::vector<uint8_t> track;
+    for (uint8_t s = 1; s <= 63; ++s) {
+        const std::vector<uint8_t> one = fake::sector(0x80, 0, 0, s);
+        track.insert(track.end(), one.begin(), one.end());
+    }
+    return file.size() > track.size() && std::equal(track.begin(), track.end(), file.begin());
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -92,11 +106,11 @@ TEST_F(CommandLineTest, CommandLinesReachTheirFlowWithTheirDrive) {
         SCOPED_TRACE(joined(c.words));
         fake::reset();
         standard_machine();
-        hard_disk_save = !c.hard_disk_save;  // the dispatcher clears it first
+        fake::add_input(std::string(kSaveFile) + "\n");
         run_zelkard(c.words);
         const std::string expected = kBanner + c.announcement;
         EXPECT_EQ(fake::output().substr(0, expected.size()), expected);
-        EXPECT_EQ(hard_disk_save, c.hard_disk_save);
+        EXPECT_EQ(saved_track_and_rescue_record(), c.hard_disk_save);
     }
 }
 
@@ -182,7 +196,7 @@ TEST_F(CommandLineTest, TheSecondHardDiskIsRefusedWhenTheBiosAnswersNoDrive) {
 
 TEST_F(CommandLineTest, AFailedTypeQueryOfAHardDiskPassesTheCheck) {
     standard_machine();
-    fake::script_int13(fake::on(0x15).drive(0x80).always().status(0x01));
+    pc::faults::arm(pc::faults::on_int13(0x15).drive(0x80).always().status(0x01));
     run_zelkard({"SAVE", "1"});
     const std::string expected =
         std::string(kBanner) + "Performing SAVE of the physical hard drive 1.\n\n";
@@ -238,12 +252,16 @@ namespace {
 
 // Every flow that fails has said why; the run then ends with status 1, and a flow that did
 // its work ends with 0.
+// The first hard disk of a case: readable with a rescue record on it, every read of it
+// failing, or not read by the flow at all.
+enum class first_disk { with_rescue_record, unreadable, not_read };
+
 TEST_F(CommandLineTest, AFlowThatFailsEndsTheRunWithStatus1) {
     struct Case {
         const char* what;
         std::vector<std::string> words;
         const char* input;
-        bool with_disk_data;  // a readable first hard disk with a rescue record on it
+        first_disk disk;
         int status;
         const char* last_line;
     };
@@ -251,41 +269,51 @@ TEST_F(CommandLineTest, AFlowThatFailsEndsTheRunWithStatus1) {
         {"SAVE to a missing folder",
          {"SAVE", "A:"},
          "C:\\NO\\T.SAV\n",
-         false,
+         first_disk::not_read,
          1,
          "Error opening 'C:\\NO\\T.SAV'\n"},
-        {"SAVE done", {"SAVE", "A:"}, "C:\\T.SAV\n", false, 0, "rescue file: "},
+        {"SAVE done", {"SAVE", "A:"}, "C:\\T.SAV\n", first_disk::not_read, 0, "rescue file: "},
         {"UNDO of a missing file",
          {"UNDO", "A:"},
          "C:\\NONE.SAV\n",
-         false,
+         first_disk::not_read,
          1,
          "Error opening 'C:\\NONE.SAV'\n"},
         {"RESCUE RESTORE of a missing file",
          {"RESCUE", "RESTORE"},
          "C:\\NONE.DAT\n",
-         false,
+         first_disk::not_read,
          1,
          "Error opening 'C:\\NONE.DAT'\n"},
         {"INSTALL without a readable disk",
          {"INSTALL"},
          "",
-         false,
+         first_disk::unreadable,
          1,
          "The rescue data hold no boot record: no rescue file was written.\n"},
-        {"INSTALL done", {"INSTALL"}, "", true, 0, "Read MBR @ Drive: 80\n"},
-        {"FIND finds nothing", {"FIND"}, "", true, 1, "\nNo saved MBR was found.\n"},
+        {"INSTALL done",
+         {"INSTALL"},
+         "",
+         first_disk::with_rescue_record,
+         0,
+         "Read MBR @ Drive: 80\n"},
+        {"FIND finds nothing",
+         {"FIND"},
+         "",
+         first_disk::with_rescue_record,
+         1,
+         "\nNo saved MBR was found.\n"},
         {"FIND cannot read the disk",
          {"FIND"},
          "",
-         false,
+         first_disk::unreadable,
          1,
          "Cylinder:    0   \r\nError 0x10 reading cylinder 0: the search has stopped before the "
          "end of the disk.\n"},
         {"REPAIR with an invalid file",
          {"REPAIR", "C:\\X.MBR"},
          "",
-         false,
+         first_disk::not_read,
          1,
          "C:\\X.MBR is an invalid repair file."},
     };
@@ -295,8 +323,8 @@ TEST_F(CommandLineTest, AFlowThatFailsEndsTheRunWithStatus1) {
         fake::add_floppy_drive(0, pc::FloppyFormat::f1440k);
         fake::insert_floppy(0, pc::FloppyFormat::f1440k);
         fake::add_hard_disk(4, 16, 63);
-        if (!c.with_disk_data) {
-            fake::script_int13(fake::on(0x02).drive(0x80).always().status(0x10));
+        if (c.disk == first_disk::unreadable) {
+            pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).always().status(0x10));
         }
         fake::put_file("C:\\X.MBR", "MBR and nothing more");
         fake::add_input(c.input);

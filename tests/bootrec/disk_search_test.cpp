@@ -30,9 +30,8 @@ std::string progress(uint16_t heads, uint16_t last_cylinder, uint16_t last_head)
     return text;
 }
 
-pc::fake::Int13Script failing_track(uint16_t cylinder, uint16_t head, uint8_t status,
-                                    int times = 3) {
-    return pc::fake::on(0x02).drive(0x80).at(cylinder, head, 1).times(times).status(status);
+pc::faults::fault failing_track(uint16_t cylinder, uint16_t head, uint8_t status, int times = 3) {
+    return pc::faults::on_int13(0x02).drive(0x80).at(cylinder, head, 1).times(times).status(status);
 }
 
 // Copies bytes onto the disk from the start of sector (cylinder, head, sector) on.
@@ -143,18 +142,18 @@ TEST_F(DiskSearchTest, RecordsOffASectorStartOrAcrossTracksAreNotFound) {
 TEST_F(DiskSearchTest, ErrorBudgetAndEndingRules) {
     struct Case {
         const char* what;
-        std::vector<pc::fake::Int13Script> scripts;
+        std::vector<pc::faults::fault> scripts;
         int reads;   // 02h calls
         int resets;  // 00h calls
         uint16_t last_cylinder;
         uint16_t last_head;
         int ending_status;  // of the read that ended the search early; 0 when it read all
     };
-    std::vector<pc::fake::Int13Script> budget_used_up;
+    std::vector<pc::faults::fault> budget_used_up;
     for (uint16_t h = 0; h <= 10; ++h) {
         budget_used_up.push_back(failing_track(0, h, 0x10));
     }
-    std::vector<pc::fake::Int13Script> budget_renewed;
+    std::vector<pc::faults::fault> budget_renewed;
     for (uint16_t h = 0; h <= 9; ++h) {
         budget_renewed.push_back(failing_track(0, h, 0x10));
     }
@@ -175,7 +174,7 @@ TEST_F(DiskSearchTest, ErrorBudgetAndEndingRules) {
         pc::fake::reset();
         pc::fake::add_hard_disk(2, 16, 17);
         for (const auto& s : c.scripts) {
-            pc::fake::script_int13(s);
+            pc::faults::arm(s);
         }
         // A search that could not read to the end says so: it did not find "nothing".
         EXPECT_EQ(find(), c.ending_status == 0 ? 0 : -1);
@@ -195,7 +194,7 @@ TEST_F(DiskSearchTest, ErrorBudgetAndEndingRules) {
 
 TEST_F(DiskSearchTest, AToleratedFailureBeforeTheRecordIsPassedOver) {
     pc::fake::add_hard_disk(2, 16, 17);
-    pc::fake::script_int13(failing_track(0, 3, 0x10));
+    pc::faults::arm(failing_track(0, 3, 0x10));
     Bytes mbr = records::master_boot_record(7, {});
     put_on_disk(0, 4, 2, records::plain_record(mbr));
     EXPECT_EQ(find(), 1);
@@ -204,7 +203,7 @@ TEST_F(DiskSearchTest, AToleratedFailureBeforeTheRecordIsPassedOver) {
 
 TEST_F(DiskSearchTest, AFailedGeometryCallReadsNothing) {
     pc::fake::add_hard_disk(10, 4, 17);
-    pc::fake::script_int13(pc::fake::on(0x08).drive(0x80).always().status(0x01));
+    pc::faults::arm(pc::faults::on_int13(0x08).drive(0x80).always().status(0x01));
     EXPECT_EQ(find(), 0);
     EXPECT_EQ(pc::fake::int13_count(0x02), 0);
     EXPECT_EQ(pc::fake::output(), dimensions(0, 0, 0));
@@ -212,7 +211,7 @@ TEST_F(DiskSearchTest, AFailedGeometryCallReadsNothing) {
 
 TEST_F(DiskSearchTest, NoMemoryForTheTrack) {
     pc::fake::add_hard_disk(10, 4, 17);
-    pc::fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     EXPECT_EQ(find(), 0);
     EXPECT_EQ(pc::fake::output(),
               "Drive dimensions:\nHeads: 4  /  Cylinders: 10  /  Sectors: 17\n\nOut of memory \n");
@@ -235,7 +234,7 @@ TEST_F(DiskSearchTest, TheSearchStopsAtCylinder1024) {
 TEST_F(DiskSearchTest, AFailedWriteOfTheFoundRecordEndsWithStatus1) {
     pc::fake::add_hard_disk(10, 4, 17);
     put_on_disk(0, 1, 1, records::plain_record(records::master_boot_record(7, {})));
-    pc::fake::script_int13(pc::fake::on(0x03).drive(0x80).always().status(0x03));
+    pc::faults::arm(pc::faults::on_int13(0x03).drive(0x80).always().status(0x03));
     EXPECT_EQ(pc::fake::run_to_exit([] { find_saved_mbr(); }), 1);
     EXPECT_NE(pc::fake::output().find("Error writing to wDrive (0x03).\n"), std::string::npos);
 }

@@ -196,7 +196,7 @@ TEST_F(DrivesTest, FloppyParametersChooseTheFirstMatchingRowIgnoringTheCarry) {
 TEST_F(DrivesTest, HardDiskSectorsPerTrack) {
     fake::add_hard_disk(1024, 16, 63);
     EXPECT_EQ(sectors_per_track(0x80), 63);
-    fake::script_int13(fake::on(0x08).drive(0x80).status(0x01));
+    pc::faults::arm(pc::faults::on_int13(0x08).drive(0x80).status(0x01));
     EXPECT_EQ(sectors_per_track(0x80), 5);
     EXPECT_EQ(sectors_per_track(0x81), 5);
 }

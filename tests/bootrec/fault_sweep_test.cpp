@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "bootrec/command_line.h"
-#include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "saved_record_builders.h"
 
@@ -203,7 +202,6 @@ std::string place_of(const pc::Int13Regs& in) {
 
 void prepare(const Scenario& s) {
     fake::reset();
-    hard_disk_save = false;
     standard_machine();
     if (s.prepare) {
         s.prepare();
@@ -281,7 +279,6 @@ Outcome run(const Scenario& s, const std::function<void()>& fault,
             }
         }
     }
-    hard_disk_save = false;
     return o;
 }
 
@@ -434,11 +431,11 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
             const Outcome o = run(
                 s,
                 [&] {
-                    fake::Int13Script script = fake::on(function).skip(earlier);
+                    pc::faults::fault f = pc::faults::on_int13(function).skip(earlier);
                     if (persistent) {
-                        script.always();
+                        f.always();
                     }
-                    fake::script_int13(script.status(bios_failure(function)));
+                    pc::faults::arm(f.status(bios_failure(function)));
                 },
                 places);
             // A failed 08h or 15h is an answer the program takes as a fact about the drive
@@ -454,7 +451,15 @@ TEST_P(FaultSweepTest, EveryCallFailingInTurn) {
             SCOPED_TRACE("DOS call " + std::to_string(n) + " failing with " +
                          std::to_string(error) + (persistent ? " from then on" : ""));
             const Outcome o = run(
-                s, [&] { fake::fail_dos_call(n, error, persistent); }, places);
+                s,
+                [&] {
+                    pc::faults::fault f = pc::faults::on_dos_file().nth(n).fails_with(error);
+                    if (persistent) {
+                        f.always();
+                    }
+                    pc::faults::arm(f);
+                },
+                places);
             check(s, o, baseline, true);
             check_files_old_or_new(s, o, before, baseline);
             check_sectors_whole(o, before, baseline);

@@ -111,7 +111,7 @@ TEST_F(FileReplaceTest, AFailureAtEveryStepLeavesTheOldFile) {
         SCOPED_TRACE(n);
         fake::reset();
         fake::put_file("C:\\T.SAV", old_file);
-        fake::fail_dos_call(n, EIO, true);
+        pc::faults::arm(pc::faults::on_dos_file().nth(n).fails_with(EIO).always());
         const int16_t result = replace("C:\\T.SAV", {new_file});
         const Bytes now = fake::file_bytes("C:\\T.SAV");
         if (result == 0) {
@@ -186,7 +186,7 @@ TEST_F(FileReplaceTest, TheOldRecordIsUnmarkedBeforeItIsDeleted) {
 
     fake::reset();
     fake::put_file("C:\\VELDOR.SYS", old_record, 0x27);
-    fake::fail_dos_call(calls, EACCES);
+    pc::faults::arm(pc::faults::on_dos_file().nth(calls).fails_with(EACCES));
     EXPECT_EQ(replace("C:\\VELDOR.SYS", {record}, true, 0x27, true), 3);
     EXPECT_EQ(fake::file_bytes("C:\\VELDOR.SYS"), record);
     EXPECT_EQ(fake::file_attributes("C:\\VELDOR.SYS"), 0x27);

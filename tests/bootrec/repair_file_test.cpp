@@ -134,7 +134,7 @@ TEST_F(RepairFileTest, FailedDosCallsEndWithTheirMessageAndReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         pc::fake::clear_output();
-        pc::fake::fail_dos_call(c.call, c.error);
+        pc::faults::arm(pc::faults::on_dos_file().nth(c.call).fails_with(c.error));
         int16_t result = -1;
         EXPECT_EQ(restore("C:\\FIX.MBR", result), 1);
         EXPECT_EQ(pc::fake::output(), c.output);
@@ -146,7 +146,7 @@ TEST_F(RepairFileTest, FailedDosCallsEndWithTheirMessageAndReason) {
 
 TEST_F(RepairFileTest, NoMemoryForTheFile) {
     pc::fake::put_file("C:\\FIX.MBR", records::plain_record(mbr_));
-    pc::fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     int16_t result = -1;
     EXPECT_EQ(restore("C:\\FIX.MBR", result), 1);
     EXPECT_EQ(pc::fake::output(), "Error allocating memory for MBR_FileData.\n");
@@ -155,7 +155,7 @@ TEST_F(RepairFileTest, NoMemoryForTheFile) {
 
 TEST_F(RepairFileTest, AFailedWriteEndsWithItsMessage) {
     pc::fake::put_file("C:\\FIX.MBR", records::plain_record(mbr_));
-    pc::fake::script_int13(pc::fake::on(0x03).drive(0x80).always().status(0x03));
+    pc::faults::arm(pc::faults::on_int13(0x03).drive(0x80).always().status(0x03));
     int16_t result = -1;
     EXPECT_EQ(restore("C:\\FIX.MBR", result), 1);
     EXPECT_EQ(pc::fake::output(), "Error writing to wDrive (0x03).\n");

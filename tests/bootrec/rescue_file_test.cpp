@@ -10,7 +10,6 @@
 #include <string>
 
 #include "bootrec/file_replace.h"
-#include "bootrec/run_state.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "saved_record_builders.h"
 
@@ -46,11 +45,6 @@ Bytes rescue_data_of(const Bytes& record, size_t size) {
 
 class RescueFileTest : public pc::fake::FakePcTest {
 protected:
-    void TearDown() override {
-        hard_disk_save = false;
-        pc::fake::FakePcTest::TearDown();
-    }
-
     // A hard disk of 20 cylinders, 4 heads and 17 sectors whose MBR has the given partitions;
     // each partition's boot sector is patterned with tag + 1 + index.
     uint8_t add_disk(uint8_t tag, const std::vector<Partition>& partitions) {
@@ -151,7 +145,6 @@ TEST_F(RescueFileTest, SaveOfAHardDiskAppendsTheRecordBehindTheTrack) {
     Bytes track(17 * 512, 0x33);
     pc::fake::put_file("C:\\TRACK.SAV", track);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(100, 0x44), 0x27);
-    hard_disk_save = true;
     EXPECT_EQ(run([&] {
                   staged_file file;
                   ASSERT_EQ(stage_begin(file, "C:\\TRACK.SAV", false), 0);
@@ -269,7 +262,7 @@ TEST_F(RescueFileTest, NoEntryLeavesTheOldFilesAlone) {
                 add_disk(10, kOneActive);
             }
             if (c.unreadable) {
-                pc::fake::script_int13(pc::fake::on(0x02).drive(0x80).always().status(0x10));
+                pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).always().status(0x10));
             }
             pc::fake::add_dos_drive('C', c.sectors_per_cluster);
             pc::fake::put_file("C:\\VELDOR.SYS", good, 0x27);
@@ -305,7 +298,8 @@ TEST_F(RescueFileTest, AFileThatCannotBeWrittenIsReported) {
     pc::fake::reset();
     add_disk(10, kOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(10, 1), 0x27);
-    pc::fake::fail_dos_call(1, EACCES, true);  // not even the attributes can be changed
+    // Not even the attributes can be changed.
+    pc::faults::arm(pc::faults::on_dos_file().always().fails_with(EACCES));
     EXPECT_EQ(run([&] { result = create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     EXPECT_EQ(result, 1);
     EXPECT_THAT(pc::fake::output(), testing::EndsWith("Error opening 'C:\\VELDOR.SYS'\n"));
@@ -317,8 +311,8 @@ TEST_F(RescueFileTest, UnreadableSectorsAddNoEntries) {
     // The first disk's track cannot be read, the second disk's active boot sector neither.
     add_disk(10, kOneActive);
     add_disk(50, kOneActive);
-    pc::fake::script_int13(pc::fake::on(0x02).drive(0x80).at(0, 0, 1).always().status(0x04));
-    pc::fake::script_int13(pc::fake::on(0x02).drive(0x81).at(0, 1, 1).always().status(0x10));
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).at(0, 0, 1).always().status(0x04));
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x81).at(0, 1, 1).always().status(0x10));
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     Bytes data = rescue_data_of(pc::fake::file_bytes("C:\\VELDOR.SYS"), 2048);
     EXPECT_EQ(data, records::rescue_entry(0x81, 0, pc::fake::sector(0x81, 0, 0, 1)));
@@ -329,7 +323,7 @@ TEST_F(RescueFileTest, NoMemoryEndsWithStatus4) {
     add_disk(10, kOneActive);
     for (int nth : {1, 2}) {
         SCOPED_TRACE(nth);
-        pc::fake::refuse_memory_obtain(nth);
+        pc::faults::arm(pc::faults::on_memory_obtain().nth(nth));
         EXPECT_EQ(run([] { create_rescue_data(nullptr); }), 4);
         EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
     }
@@ -341,7 +335,7 @@ TEST_F(RescueFileTest, NoMemoryForTheWholeClusterEndsWithStatus4) {
     // track) is obtained only once the track is released.
     pc::fake::add_dos_drive('C', 64);
     add_disk(10, kOneActive);
-    pc::fake::refuse_memory_obtain(4);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(4));
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), 4);
     EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
 }
@@ -508,7 +502,7 @@ TEST_F(RescueRestoreTest, UnusableFilesAreRefusedWithoutWriting) {
         SCOPED_TRACE(call);
         pc::fake::put_file("A:\\RESCUE.DAT", valid);
         pc::fake::clear_output();
-        pc::fake::fail_dos_call(call, EIO);
+        pc::faults::arm(pc::faults::on_dos_file().nth(call).fails_with(EIO));
         EXPECT_EQ(restore_typed("A:RESCUE.DAT\n"), 2);
         EXPECT_EQ(pc::fake::output(), prompt + "Error reading 'A:RESCUE.DAT'\n");
         EXPECT_EQ(pc::fake::error_output(), "Reason: Input/output error\n");
@@ -532,7 +526,7 @@ TEST_F(RescueRestoreTest, NoMemoryForTheFileEndsWithStatus4) {
     add_disk(10, {});
     put_rescue_file(records::rescue_entry(0x80, 0, records::master_boot_record(4, {})));
     pc::fake::add_input("A:RESCUE.DAT\n");
-    pc::fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     EXPECT_EQ(run([] { restore_rescue_data(nullptr); }), 4);
     EXPECT_EQ(writes(), std::vector<std::string>{});
     EXPECT_EQ(pc::fake::open_handles(), 0);

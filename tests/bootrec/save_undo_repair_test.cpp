@@ -10,7 +10,6 @@
 
 #include "bootrec/commands.h"
 #include "bootrec/drives.h"
-#include "bootrec/run_state.h"
 #include "bootrec/standard_boot_records.h"
 #include "pc/fake/fake_pc_fixture.h"
 #include "tests/bootrec/saved_record_builders.h"
@@ -48,16 +47,16 @@ Bytes first_track(uint8_t drive, uint8_t sectors) {
     return track;
 }
 
+// SAVE as the dispatcher makes it of a floppy drive and of a hard disk.
+int16_t save_track(uint16_t drive) {
+    return save_first_track(drive, save_contents::first_track);
+}
+int16_t save_track_and_rescue_record(uint16_t drive) {
+    return save_first_track(drive, save_contents::first_track_and_rescue_record);
+}
+
 class FlowTest : public fake::FakePcTest {
 protected:
-    void SetUp() override {
-        FakePcTest::SetUp();
-        hard_disk_save = false;
-    }
-    void TearDown() override {
-        hard_disk_save = false;
-        FakePcTest::TearDown();
-    }
     uint8_t floppy(FloppyFormat format, uint8_t unit = 0) {
         fake::add_floppy_drive(unit, format);
         fake::insert_floppy(unit, format);
@@ -87,7 +86,7 @@ TEST_F(FlowTest, SaveOfEachFloppyFormatWritesItsFirstTrack) {
         fake::reset();
         const uint8_t drive = floppy(c.format);
         fake::add_input("c:\\track.sav\n");
-        EXPECT_EQ(returning(save_first_track, drive), 0);
+        EXPECT_EQ(returning(save_track, drive), 0);
         EXPECT_EQ(fake::file_bytes("C:\\TRACK.SAV"),
                   first_track(drive, static_cast<uint8_t>(c.bytes / 512)));
         EXPECT_EQ(fake::output(), kNamePrompt);
@@ -98,9 +97,8 @@ TEST_F(FlowTest, SaveOfEachFloppyFormatWritesItsFirstTrack) {
 TEST_F(FlowTest, SaveOfAHardDiskWritesTheTrackThenTheRescueRecord) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 63);
     fill_first_track(drive, 63);
-    hard_disk_save = true;
     fake::add_input("C:\\HD.SAV\n");
-    EXPECT_EQ(returning(save_first_track, drive), 0);
+    EXPECT_EQ(returning(save_track_and_rescue_record, drive), 0);
     const Bytes file = fake::file_bytes("C:\\HD.SAV");
     ASSERT_EQ(file.size(), 32256u + 2048u);  // the track, then one cluster of C:
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 32256), first_track(drive, 63));
@@ -111,9 +109,9 @@ TEST_F(FlowTest, SaveOfAHardDiskWritesTheTrackThenTheRescueRecord) {
 TEST_F(FlowTest, SaveOfAHardDiskWithoutParametersSavesFiveSectors) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
     fill_first_track(drive, 17);
-    fake::script_int13(fake::on(0x08).drive(0x80).always().status(0x01));
+    pc::faults::arm(pc::faults::on_int13(0x08).drive(0x80).always().status(0x01));
     fake::add_input("C:\\HD.SAV\n");
-    EXPECT_EQ(returning(save_first_track, drive), 0);
+    EXPECT_EQ(returning(save_track, drive), 0);
     EXPECT_EQ(fake::file_bytes("C:\\HD.SAV"), first_track(drive, 5));
 }
 
@@ -121,7 +119,7 @@ TEST_F(FlowTest, SaveOverAnExistingFileAnsweredYesReplacesItWhole) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
     fake::put_file("C:\\OLD.SAV", Bytes(20000, 0x11));
     fake::add_input("C:\\OLD.SAV\ny");
-    EXPECT_EQ(returning(save_first_track, drive), 0);
+    EXPECT_EQ(returning(save_track, drive), 0);
     EXPECT_EQ(fake::file_bytes("C:\\OLD.SAV"), first_track(drive, 18));
     EXPECT_EQ(fake::output(), kNamePrompt +
                                   "\nFile 'C:\\OLD.SAV' already exists.  Do you want to "
@@ -132,7 +130,7 @@ TEST_F(FlowTest, SaveOverAnExistingFileAnsweredNoAsksForAnotherName) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
     fake::put_file("C:\\OLD.SAV", Bytes(20000, 0x11));
     fake::add_input("C:\\OLD.SAV\nNC:\\NEW.SAV\n");
-    EXPECT_EQ(returning(save_first_track, drive), 0);
+    EXPECT_EQ(returning(save_track, drive), 0);
     EXPECT_EQ(fake::file_bytes("C:\\OLD.SAV"), Bytes(20000, 0x11));
     EXPECT_EQ(fake::file_bytes("C:\\NEW.SAV"), first_track(drive, 18));
     EXPECT_EQ(fake::output(), kNamePrompt +
@@ -142,10 +140,10 @@ TEST_F(FlowTest, SaveOverAnExistingFileAnsweredNoAsksForAnotherName) {
 
 TEST_F(FlowTest, SaveOfAnUnreadableTrackEndsWithStatus5) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
-    fake::script_int13(fake::on(0x02).always().status(0x80));
+    pc::faults::arm(pc::faults::on_int13(0x02).always().status(0x80));
     fake::add_input("C:\\TRACK.SAV\n");
     fake::clear_output();
-    EXPECT_EQ(fake::run_to_exit([&] { save_first_track(drive); }), 5);
+    EXPECT_EQ(fake::run_to_exit([&] { save_track(drive); }), 5);
     EXPECT_THAT(fake::output(), testing::EndsWith("RFT(): [-32768]\nError reading disk \n"));
     EXPECT_FALSE(fake::file_present("C:\\TRACK.SAV"));
     EXPECT_EQ(fake::remaining_input(), "C:\\TRACK.SAV\n");  // no name was asked for
@@ -178,7 +176,7 @@ TEST_F(FlowTest, ASaveFileThatCannotBeWrittenIsReported) {
             fake::add_dos_drive('A', 1, c.room_on_a);
         }
         fake::add_input(c.typed);
-        EXPECT_EQ(returning(save_first_track, drive), c.result);
+        EXPECT_EQ(returning(save_track, drive), c.result);
         EXPECT_EQ(fake::output(), kNamePrompt + c.line);
         EXPECT_EQ(fake::error_output(), c.reason);
         EXPECT_EQ(fake::memory_blocks_held(), 0);
@@ -190,9 +188,8 @@ TEST_F(FlowTest, ASaveFileWithoutRoomForTheRescueRecordIsReported) {
     const uint8_t drive = fake::add_hard_disk(20, 4, 17);
     fill_first_track(drive, 17);
     fake::add_dos_drive('A', 1, 17 * 512 + 100);
-    hard_disk_save = true;
     fake::add_input("A:\\HD.SAV\n");
-    EXPECT_EQ(returning(save_first_track, drive), 3);
+    EXPECT_EQ(returning(save_track_and_rescue_record, drive), 3);
     EXPECT_THAT(fake::output(), testing::EndsWith("Error writing 'A:\\HD.SAV'\n"));
     EXPECT_EQ(fake::error_output(), "Reason: No space left on device\n");
 }
@@ -247,7 +244,7 @@ TEST_F(FlowTest, UndoWithAnUnusableFileSaysWhyAndTouchesNothing) {
             fake::put_file("C:\\HD.SAV", c.bytes);
         }
         if (c.failing_call != 0) {
-            fake::fail_dos_call(c.failing_call, EIO);
+            pc::faults::arm(pc::faults::on_dos_file().nth(c.failing_call).fails_with(EIO));
         }
         fake::add_input("C:\\HD.SAV\n");
         EXPECT_EQ(returning(undo_repair, drive), -1);
@@ -345,7 +342,7 @@ TEST_F(FlowTest, UndoFromAReadOnlyFile) {
 TEST_F(FlowTest, UndoThatCannotWriteEndsWithStatus1) {
     const uint8_t drive = floppy(FloppyFormat::f1440k);
     fake::put_file("C:\\A.SAV", Bytes(9216, 0x42));
-    fake::script_int13(fake::on(0x03).always().status(0x03));
+    pc::faults::arm(pc::faults::on_int13(0x03).always().status(0x03));
     fake::add_input("C:\\A.SAV\n");
     EXPECT_EQ(fake::run_to_exit([&] { undo_repair(drive); }), 1);
     EXPECT_EQ(fake::output(),

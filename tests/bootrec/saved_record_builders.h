@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bootrec/saved_record.h"
+#include "pc/chs_address.h"
 
 namespace records {
 
@@ -123,8 +124,8 @@ inline Bytes master_boot_record(uint8_t tag, const std::vector<Partition>& parti
         const Partition& p = partitions[i];
         e[0] = p.boot_indicator;
         e[1] = p.head;
-        e[2] = static_cast<uint8_t>((p.sector & 0x3F) | ((p.cylinder >> 2) & 0xC0));
-        e[3] = static_cast<uint8_t>(p.cylinder);
+        e[2] = pc::chs_sector_byte(p.cylinder, p.sector);
+        e[3] = pc::chs_cylinder_byte(p.cylinder);
         e[4] = 0x06;
     }
     s[510] = 0x55;

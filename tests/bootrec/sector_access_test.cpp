@@ -41,7 +41,7 @@ std::vector<uint8_t> pattern(uint8_t seed) {
 
 TEST_F(SectorAccessTest, ReadSectorRetriesUntilTheFirstSuccess) {
     fake::set_sector(hard_disk_, 2, 3, 4, pattern(9));
-    fake::script_int13(fake::on(0x02).status(0x10));
+    pc::faults::arm(pc::faults::on_int13(0x02).status(0x10));
     uint8_t buffer[512] = {};
     EXPECT_EQ(read_sector(hard_disk_, 3, 2, 4, buffer), 0);
     EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 512), pattern(9));
@@ -49,7 +49,7 @@ TEST_F(SectorAccessTest, ReadSectorRetriesUntilTheFirstSuccess) {
 }
 
 TEST_F(SectorAccessTest, ReadSectorGivesUpAfterFourAttempts) {
-    fake::script_int13(fake::on(0x02).always().status(0x10));
+    pc::faults::arm(pc::faults::on_int13(0x02).always().status(0x10));
     uint8_t buffer[512];
     EXPECT_EQ(read_sector(hard_disk_, 0, 0, 1, buffer), 1);
     EXPECT_EQ(fake::int13_count(0x00), 4);
@@ -97,7 +97,7 @@ TEST_F(SectorAccessTest, CylinderAboveTenBitsReachesCylinderZero) {
 }
 
 TEST_F(SectorAccessTest, WriteSectorRetriesAndLandsTheData) {
-    fake::script_int13(fake::on(0x03).status(0x04));
+    pc::faults::arm(pc::faults::on_int13(0x03).status(0x04));
     const std::vector<uint8_t> data = pattern(5);
     EXPECT_EQ(write_sector(hard_disk_, 1, 0, 2, data.data()), 0);
     EXPECT_EQ(fake::sector(hard_disk_, 0, 1, 2), data);
@@ -120,8 +120,8 @@ TEST_F(SectorAccessTest, WriteSectorFailureNamesTheDriveAndEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         fake::reset();
-        fake::script_int13(fake::on(0x03).times(3).status(0x10));
-        fake::script_int13(fake::on(0x03).always().status(c.status));
+        pc::faults::arm(pc::faults::on_int13(0x03).times(3).status(0x10));
+        pc::faults::arm(pc::faults::on_int13(0x03).always().status(c.status));
         const std::vector<uint8_t> data = pattern(1);
         const int status = fake::run_to_exit([&] { write_sector(c.drive, 0, 0, 1, data.data()); });
         EXPECT_EQ(status, 1);
@@ -141,7 +141,7 @@ TEST_F(SectorAccessTest, WriteProtectedFloppyReportsStatus03) {
 
 TEST_F(SectorAccessTest, RftSucceedsWhenOnlyTheFourthReadSucceeds) {
     fake::set_sector(hard_disk_, 0, 0, 63, pattern(8));
-    fake::script_int13(fake::on(0x02).times(3).status(0x80));
+    pc::faults::arm(pc::faults::on_int13(0x02).times(3).status(0x80));
     uint8_t* track = RFT(hard_disk_, 63);
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(track + 62 * 512, track + 63 * 512), pattern(8));
@@ -170,7 +170,7 @@ TEST_F(SectorAccessTest, RftJudgesByTheFourthReadAndPrintsItsWholeResultWord) {
         SCOPED_TRACE(c.line);
         fake::reset();
         fake::add_hard_disk(1024, 16, 63);
-        fake::script_int13(fake::on(0x02).skip(3).status(c.ah, c.al));
+        pc::faults::arm(pc::faults::on_int13(0x02).skip(3).status(c.ah, c.al));
         EXPECT_EQ(RFT(0x80, 63), nullptr);
         EXPECT_EQ(fake::output(), c.line);
         EXPECT_EQ(fake::int13_count(0x02), 4);  // no early stop after the successful reads
@@ -179,7 +179,7 @@ TEST_F(SectorAccessTest, RftJudgesByTheFourthReadAndPrintsItsWholeResultWord) {
 }
 
 TEST_F(SectorAccessTest, RftWithoutMemory) {
-    fake::refuse_memory_obtain(1);
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(1));
     EXPECT_EQ(RFT(hard_disk_, 63), nullptr);
     EXPECT_EQ(fake::output(), "Out of memory \n");
     EXPECT_TRUE(fake::int13_log().empty());
@@ -202,14 +202,14 @@ TEST_F(SectorAccessTest, WriteFirstSectorMakesFourPassesOnAWorkingDisk) {
 }
 
 TEST_F(SectorAccessTest, WriteFirstSectorFailsByTheFourthPassAlone) {
-    fake::script_int13(fake::on(0x03).skip(3).status(0x03));
+    pc::faults::arm(pc::faults::on_int13(0x03).skip(3).status(0x03));
     const std::vector<uint8_t> data = pattern(2);
     EXPECT_EQ(fake::run_to_exit([&] { write_first_sector(hard_disk_, data.data()); }), 1);
     EXPECT_EQ(fake::output(), "Error writing to wDrive (0x03).\n");
 }
 
 TEST_F(SectorAccessTest, WriteFirstSectorSucceedsWhenOnlyTheFourthPassWrites) {
-    fake::script_int13(fake::on(0x03).times(3).status(0x80));
+    pc::faults::arm(pc::faults::on_int13(0x03).times(3).status(0x80));
     const std::vector<uint8_t> data = pattern(2);
     EXPECT_EQ(fake::run_to_exit([&] { write_first_sector(hard_disk_, data.data()); }),
               fake::kReturnedWithoutExit);
@@ -242,7 +242,7 @@ TEST_F(SectorAccessTest, AWriteIsDoneOnlyWhenTheSectorReadsBackAsWritten) {
             fake::lose_sector_writes(disk);
         }
         if (c.read_status != 0) {
-            fake::script_int13(fake::on(0x02).always().status(c.read_status));
+            pc::faults::arm(pc::faults::on_int13(0x02).always().status(c.read_status));
         }
         const std::vector<uint8_t> data = pattern(4);
         const int status = fake::run_to_exit([&] {

@@ -133,14 +133,14 @@ TEST_F(HardDiskRepairTest, NotBootedFromAFloppyEndsBeforeTheDiskIsRead) {
 }
 
 TEST_F(HardDiskRepairTest, AnUnreadableMasterBootRecordEndsWithItsMessage) {
-    fake::script_int13(fake::on(0x02).drive(0x80).always().status(0x10));
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).always().status(0x10));
     EXPECT_EQ(repair(), 1);
     EXPECT_EQ(fake::output(), "Error reading the MBR. Could be caused by a hardware failure.\n");
     EXPECT_EQ(fake::int13_count(0x03), 0);
 }
 
 TEST_F(HardDiskRepairTest, AFailedWriteEndsWithTheWriteError) {
-    fake::script_int13(fake::on(0x03).drive(0x80).always().status(0xCC));
+    pc::faults::arm(pc::faults::on_int13(0x03).drive(0x80).always().status(0xCC));
     EXPECT_EQ(repair(), 1);
     EXPECT_EQ(fake::output(), "Error 0xcc on drive 1.\n");
     EXPECT_EQ(fake::int13_count(0x03), 4);

@@ -10,6 +10,7 @@
 
 #include "bootrec/rescue_file.h"
 #include "common/partition_geometry.h"
+#include "pc/chs_address.h"
 #include "pc/fake/fake_pc_fixture.h"
 
 namespace {
@@ -36,8 +37,8 @@ void put_chs(uint8_t* field, uint32_t lba, uint32_t heads, uint32_t sectors) {
         s = 63;
     }
     field[0] = static_cast<uint8_t>(h);
-    field[1] = static_cast<uint8_t>(s | (c >> 2 & 0xC0));
-    field[2] = static_cast<uint8_t>(c);
+    field[1] = pc::chs_sector_byte(c, s);
+    field[2] = pc::chs_cylinder_byte(c);
 }
 
 // A master boot record whose entries' CHS fields were written for `heads` and `sectors`.

@@ -64,9 +64,17 @@ inline std::vector<Entry> rescue_entries(const Bytes& record, bool& ok) {
     return entries;
 }
 
+// The whole file, read in one piece (images run to tens of megabytes).
 inline Bytes read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return {};
+    }
+    Bytes bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 inline void write_bytes(const std::string& path, const Bytes& bytes) {

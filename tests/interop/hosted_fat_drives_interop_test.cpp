@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -394,6 +395,41 @@ TEST_F(HostedFatTest, SectorWritesAndFileWorkSeeEachOther) {
     EXPECT_EQ(pc::dos_sectors_per_cluster(1), 1);
     EXPECT_EQ(read_file("A:\\DATA.BIN"), std::string(512, 'c'));
     EXPECT_EQ(fsck_status(dir_, image, false), 0);
+}
+
+TEST_F(HostedFatTest, WhatTheFileSystemAnswersIsKeptUntilTheImageChanges) {
+    const std::string image = fat_images::diskette(dir_, "fd.img");
+    ASSERT_EQ(configure({{"ZELKARD_FLOPPY0", image}}), "");
+    EXPECT_EQ(pc::dos_sectors_per_cluster(1), 1);
+    // A change that the machine is not told of: the answer is the one kept.
+    uint8_t boot[512];
+    const int fd = ::open(image.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pread(fd, boot, sizeof boot, 0), 512);
+    boot[13] = 2;
+    ASSERT_EQ(::pwrite(fd, boot, sizeof boot, 0), 512);
+    ::close(fd);
+    EXPECT_EQ(pc::dos_sectors_per_cluster(1), 1) << "the answer is kept: this shows that it is";
+    pc::host::image_changed_outside_bios(*pc::host::machine().floppies[0].disk);
+    EXPECT_EQ(pc::dos_sectors_per_cluster(1), 2);
+    // A file written through DOS is a change too: its folder is listed afresh.
+    EXPECT_EQ(read_file("A:\\NEW.TXT"), "error " + std::to_string(ENOENT));
+    ASSERT_EQ(write_file("A:\\NEW.TXT", pc::OpenMode::create_write, "new"), 3);
+    EXPECT_EQ(read_file("A:\\NEW.TXT"), "new");
+}
+
+TEST(HostedFatEngineTest, TheProgramsAreLookedForAgainWhenThePathChanges) {
+    cli::ScratchFolder dir;
+    const std::string fd = fat_images::diskette(dir, "fd.img");
+    ASSERT_EQ(pc::host::configure({{"ZELKARD_FLOPPY0", fd}}), "");
+    EXPECT_EQ(pc::dos_sectors_per_cluster(1), 1);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", dir.folder("no-tools").c_str(), 1);
+    EXPECT_EQ(pc::host::configure({{"ZELKARD_FLOPPY0", fd}}),
+              "ZELKARD_FLOPPY0: its file systems cannot be read: mtools cannot be run");
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(pc::host::configure({{"ZELKARD_FLOPPY0", fd}}), "");
+    pc::host::close_machine();
 }
 
 std::string working_directory() {

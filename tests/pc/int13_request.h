@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "pc/chs_address.h"
 #include "pc/pc.h"
 
 namespace pc_tests {
@@ -12,8 +13,8 @@ inline pc::Int13Regs request(uint8_t function, uint8_t drive, uint16_t cylinder 
     pc::Int13Regs r;
     r.ah = function;
     r.al = count;
-    r.ch = static_cast<uint8_t>(cylinder & 0xFF);
-    r.cl = static_cast<uint8_t>((sector & 0x3F) | ((cylinder >> 2) & 0xC0));
+    r.ch = pc::chs_cylinder_byte(cylinder);
+    r.cl = pc::chs_sector_byte(cylinder, sector);
     r.dh = head;
     r.dl = drive;
     return r;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/seam_faults.h"
 #include "tests/pc/int13_request.h"
 #include "tests/pc/pc_under_test.h"
 
@@ -17,7 +18,14 @@ using pc_tests::request;
 
 class PcContract : public testing::Test {
 protected:
-    void TearDown() override { pc_contract::end(); }
+    // On either PC, a fault the test armed that never struck fails it.
+    void TearDown() override {
+        pc::faults::disarm_all();
+        for (const std::string& missed : pc::faults::take_missed()) {
+            ADD_FAILURE() << "a fault that never struck: " << missed;
+        }
+        pc_contract::end();
+    }
 
     // A machine with hard disk 80h of 20/16/63 (81h write-protected, 10/4/17), floppy unit 0
     // (1.44M with a disk), unit 1 (720K, write-protected disk) and an empty 1.2M unit 2, and
@@ -189,6 +197,87 @@ TEST_F(PcContract, ABufferTooSmallIsRefusedAndResetSucceeds) {
     }
 }
 
+TEST_F(PcContract, AReadViewIsNullOrTheBytesThatInt13Reads) {
+    start_machine();
+    // Numbered sectors on the first cylinders of 80h and on floppy 0, so that a view of the
+    // wrong sectors shows.
+    for (uint8_t drive : {0x80, 0x00}) {
+        const uint8_t sectors = drive == 0x80 ? 63 : 18;
+        for (uint16_t cylinder = 0; cylinder < 2; ++cylinder) {
+            for (uint8_t head = 0; head < 2; ++head) {
+                std::vector<uint8_t> track(size_t{sectors} * 512);
+                for (size_t i = 0; i < track.size(); ++i) {
+                    track[i] = static_cast<uint8_t>(i / 512 + i * 3 + cylinder * 5 + head * 11);
+                }
+                ASSERT_EQ(transfer(request(0x03, drive, cylinder, head, 1, sectors), track).ah, 0);
+            }
+        }
+    }
+    struct Case {
+        const char* what;
+        pc::Int13Regs regs;
+    };
+    const Case cases[] = {
+        {"a whole track", request(0x02, 0x80, 1, 1, 1, 63)},
+        {"a few sectors inside a track", request(0x02, 0x80, 0, 1, 5, 3)},
+        {"a floppy's track", request(0x02, 0x00, 1, 0, 1, 18)},
+        {"past the track's end", request(0x02, 0x80, 0, 0, 60, 8)},
+        {"a cylinder outside", request(0x02, 0x80, 20, 0, 1, 1)},
+        {"a head outside", request(0x02, 0x80, 0, 16, 1, 1)},
+        {"sector 0", request(0x02, 0x80, 0, 0, 0, 1)},
+        {"no sectors", request(0x02, 0x80, 0, 0, 1, 0)},
+        {"a write", request(0x03, 0x80, 0, 0, 1, 1)},
+        {"a drive that is not there", request(0x02, 0x82, 0, 0, 1, 1)},
+        {"an empty floppy drive", request(0x02, 0x02, 0, 0, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t* view = pc::int13_read_view(c.regs);
+        std::vector<uint8_t> viewed;
+        if (view != nullptr) {
+            viewed.assign(view, view + size_t{c.regs.al} * 512);
+        }
+        pc::Int13Regs read = c.regs;
+        read.ah = 0x02;
+        std::vector<uint8_t> buffer(size_t{read.al} * 512 + 512);
+        pc::int13(read, buffer.data(), buffer.size());
+        if (c.regs.ah != 0x02 || read.ah != 0 || read.al != c.regs.al) {
+            EXPECT_EQ(view, nullptr) << "a view of a read that int13 does not serve whole";
+        } else if (view != nullptr) {
+            buffer.resize(viewed.size());
+            EXPECT_EQ(viewed, buffer);
+        }
+    }
+}
+
+TEST_F(PcContract, AReadViewAfterAWriteShowsTheWrite) {
+    start_machine();
+    std::vector<uint8_t> track(63 * 512);
+    ASSERT_EQ(transfer(request(0x02, 0x80, 0, 0, 1, 63), track).ah, 0);
+    pc::int13_read_view(request(0x02, 0x80, 0, 0, 1, 63));
+    std::vector<uint8_t> sector(512, 0xC3);
+    ASSERT_EQ(transfer(request(0x03, 0x80, 0, 0, 7, 1), sector).ah, 0);
+    const uint8_t* view = pc::int13_read_view(request(0x02, 0x80, 0, 0, 1, 63));
+    if (view != nullptr) {
+        EXPECT_EQ(std::vector<uint8_t>(view + 6 * 512, view + 7 * 512), sector);
+        EXPECT_EQ(std::vector<uint8_t>(view, view + 512), std::vector<uint8_t>(512, 0));
+    }
+}
+
+// A read that an armed fault names is never served from memory: int13 makes it, and the fault
+// strikes there, as on a PC that has no read view.
+TEST_F(PcContract, AReadThatAFaultNamesGetsNoViewAndFails) {
+    start_machine();
+    std::vector<uint8_t> track(63 * 512);
+    ASSERT_EQ(transfer(request(0x02, 0x80, 0, 0, 1, 63), track).ah, 0);
+    pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).at(0, 0, 1).status(0x10));
+    EXPECT_EQ(pc::int13_read_view(request(0x02, 0x80, 0, 0, 1, 63)), nullptr);
+    const pc::Int13Regs failed = transfer(request(0x02, 0x80, 0, 0, 1, 63), track);
+    EXPECT_EQ(failed.ah, 0x10);
+    EXPECT_TRUE(failed.carry);
+    EXPECT_EQ(transfer(request(0x02, 0x80, 0, 0, 1, 63), track).ah, 0);
+}
+
 // ---- DOS files -----------------------------------------------------------------------------
 
 TEST_F(PcContract, CreateWriteSeekAndReadBack) {
@@ -252,6 +341,32 @@ TEST_F(PcContract, AReadOnlyFileIsReadButNeverWritten) {
         EXPECT_EQ(pc::last_error(), EACCES);
     }
     EXPECT_EQ(pc_contract::file_text("C:\\LOCKED.TXT"), "kept");
+}
+
+// A fault names the DOS file calls and the one it strikes; the others are served as ever, and
+// a struck close still frees its handle.
+TEST_F(PcContract, AFaultStrikesTheDosCallItNamesAtItsTime) {
+    start_machine();
+    pc_contract::put_file("C:\\F.TXT", "abc", 0);
+    pc::faults::arm(pc::faults::on_dos_file().nth(2).fails_with(EIO));
+    const int h = pc::dos_open("C:\\F.TXT", pc::OpenMode::read_only);
+    ASSERT_GE(h, 0);
+    char bytes[3];
+    EXPECT_EQ(pc::dos_read(h, bytes, 3), -1);
+    EXPECT_EQ(pc::last_error(), EIO);
+    EXPECT_EQ(pc::dos_read(h, bytes, 3), 3);
+    EXPECT_EQ(pc::faults::take_missed(), std::vector<std::string>());
+
+    pc::faults::arm(pc::faults::on_dos_file().nth(1).fails_with(EACCES).always());
+    EXPECT_EQ(pc::dos_close(h), -1);
+    EXPECT_EQ(pc::last_error(), EACCES);
+    EXPECT_EQ(pc::dos_open("C:\\F.TXT", pc::OpenMode::read_only), -1);
+    EXPECT_EQ(pc::last_error(), EACCES);
+    pc::faults::disarm_all();
+    EXPECT_EQ(pc::faults::take_missed(), std::vector<std::string>());
+    EXPECT_EQ(read_all("C:\\F.TXT"), "abc");
+    EXPECT_EQ(pc::dos_close(h), -1);  // freed by the struck close
+    EXPECT_EQ(pc::last_error(), EBADF);
 }
 
 TEST_F(PcContract, AttributesAreSetAndReadBack) {
@@ -437,6 +552,21 @@ TEST_F(PcContract, ACrEndsAWordAndAnLfBehindItIsDropped) {
     pc::console_read_word(word, sizeof word);
     EXPECT_STREQ(word, "TWO");
     EXPECT_EQ(pc::console_read_key(), 'Y');
+}
+
+// A refusal of memory is a fault that names the obtain it strikes.
+TEST_F(PcContract, AFaultRefusesTheObtainItNames) {
+    start_machine();
+    pc::faults::arm(pc::faults::on_memory_obtain().nth(2));
+    void* first = pc::memory_obtain(512);
+    void* second = pc::memory_obtain(512);
+    void* third = pc::memory_obtain(512);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(third, nullptr);
+    pc::memory_release(first);
+    pc::memory_release(third);
+    EXPECT_EQ(pc::faults::take_missed(), std::vector<std::string>());
 }
 
 TEST_F(PcContract, MemoryIsObtainedWritableAndReleased) {

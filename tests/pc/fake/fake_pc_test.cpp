@@ -1,5 +1,6 @@
 // The fake PC's own promises to the tests that set it up: disk accessors refuse addresses
 // that the disk does not have, and touch nothing when they do.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/chs_address.h"
 #include "pc/fake/fake_pc_fixture.h"
 
 namespace {
@@ -28,8 +30,8 @@ std::vector<uint8_t> edge_tracks(uint8_t drive, uint16_t cylinders, uint8_t head
             pc::Int13Regs r;
             r.ah = 0x02;
             r.al = sectors;
-            r.ch = static_cast<uint8_t>(cylinder);
-            r.cl = static_cast<uint8_t>(1 | (cylinder >> 2 & 0xC0));
+            r.ch = pc::chs_cylinder_byte(cylinder);
+            r.cl = pc::chs_sector_byte(cylinder, 1);
             r.dh = head;
             r.dl = drive;
             pc::int13(r, track.data(), track.size());
@@ -141,7 +143,7 @@ namespace {
 TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     fake::put_file("C:\\F.DAT", "abc");
     const int before = fake::dos_calls();
-    fake::fail_dos_call(2, EIO);
+    pc::faults::arm(pc::faults::on_dos_file().nth(2).fails_with(EIO));
     const int h = pc::dos_open("C:\\F.DAT", pc::OpenMode::append);  // call 1 passes
     ASSERT_GE(h, 0);
     EXPECT_EQ(pc::dos_write(h, "x", 1), -1);  // call 2 fails
@@ -151,7 +153,7 @@ TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     EXPECT_EQ(fake::file_bytes("C:\\F.DAT"), (std::vector<uint8_t>{'a', 'b', 'c', 'y'}));
     EXPECT_EQ(fake::dos_calls(), before + 4);
 
-    fake::fail_dos_call(2, ENOSPC, true);
+    pc::faults::arm(pc::faults::on_dos_file().nth(2).fails_with(ENOSPC).always());
     const int g = pc::dos_open("C:\\F.DAT", pc::OpenMode::read_only);
     ASSERT_GE(g, 0);
     char byte = 0;
@@ -163,6 +165,29 @@ TEST_F(FakePcAccessorTest, DosFaultsStrikeTheCallTheyNameAndChangeNothing) {
     EXPECT_EQ(pc::dos_set_attributes("C:\\F.DAT", 0x01), -1);
     EXPECT_EQ(fake::file_attributes("C:\\F.DAT"), 0);
     EXPECT_EQ(pc::last_error(), ENOSPC);
+}
+
+// A fixture run whose fault never strikes: the machine is reset before the end, as a test
+// that sets the machine up again would.
+class UnstruckFaultRun : public fake::FakePcTest {
+public:
+    void TestBody() override {}
+    void run() {
+        SetUp();
+        pc::faults::arm(pc::faults::on_dos_file().nth(3).fails_with(EIO));
+        pc::dos_open("C:\\NONE.DAT", pc::OpenMode::read_only);
+        fake::reset();
+        TearDown();
+    }
+};
+
+void run_with_unstruck_fault() {
+    UnstruckFaultRun().run();
+}
+
+TEST(FakePcFixtureTest, AFaultThatNeverStruckFailsItsTest) {
+    EXPECT_NONFATAL_FAILURE(run_with_unstruck_fault(),
+                            "a fault that never struck: DOS file call, call 3");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/chs_address.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/host_pc.h"
 #include "pc/pc.h"
@@ -250,8 +251,8 @@ std::vector<uint8_t> table_for(uint32_t start, uint32_t size, uint32_t heads, ui
     const auto put = [heads, sectors](uint8_t* field, uint32_t lba) {
         const uint32_t c = lba / (heads * sectors);
         field[0] = static_cast<uint8_t>(lba / sectors % heads);
-        field[1] = static_cast<uint8_t>((lba % sectors + 1) | (c >> 2 & 0xC0));
-        field[2] = static_cast<uint8_t>(c);
+        field[1] = pc::chs_sector_byte(c, lba % sectors + 1);
+        field[2] = pc::chs_cylinder_byte(c);
     };
     e[4] = 0x06;
     put(e + 1, start);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "pc/host/host_pc.h"
 #include "pc/pc.h"
 #include "scratch_folder.h"
+#include "tests/pc/int13_request.h"
 
 namespace {
 
@@ -143,6 +145,103 @@ TEST_F(ReadAheadTest, AReadThroughTheBiosAfterAWriteSeesTheWrite) {
     pc::int13(read, track.data(), track.size());
     ASSERT_EQ(read.ah, 0);
     EXPECT_EQ(std::vector<uint8_t>(track.begin() + 512, track.begin() + 1024), sector);
+}
+
+TEST_F(ReadAheadTest, TheBiosViewsTracksInTheBlock) {
+    const std::vector<uint8_t> bytes = numbered(20 * 16 * 63 * 512, 7);
+    const std::string image = scratch_.write("hd.img", bytes);
+    ASSERT_EQ(
+        pc::host::configure({{"ZELKARD_HARDDISK1", image}, {"ZELKARD_HARDDISK1_CHS", "20/16/63"}}),
+        "");
+    const size_t track = 63 * 512;
+    const auto track_bytes = [&](uint16_t cylinder, uint8_t head) {
+        const size_t at = (size_t{cylinder} * 16 + head) * track;
+        return std::vector<uint8_t>(bytes.begin() + static_cast<long>(at),
+                                    bytes.begin() + static_cast<long>(at + track));
+    };
+    const auto view_of = [&](uint16_t cylinder, uint8_t head) {
+        const uint8_t* view =
+            pc::int13_read_view(pc_tests::request(0x02, 0x80, cylinder, head, 1, 63));
+        return view == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(view, view + track);
+    };
+    struct Case {
+        const char* what;
+        uint16_t cylinder;
+        uint8_t head;
+        bool read_first;  // an ordinary read of the track before it fills a block-aligned block
+    };
+    // Track 16 (cylinder 1, head 0) runs across the end of the first block-aligned block.
+    const Case cases[] = {
+        {"the first track", 0, 0, false},
+        {"the last track of the first block", 0, 15, false},
+        {"the track after the block viewed first", 1, 0, false},
+        {"the track across the aligned block's end", 1, 0, true},
+        {"a track far on", 19, 15, false},
+        {"back at the start", 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.read_first) {
+            std::vector<uint8_t> before(track);
+            pc::Int13Regs read = pc_tests::request(0x02, 0x80, c.cylinder - 1, 15, 1, 63);
+            pc::int13(read, before.data(), before.size());
+            ASSERT_EQ(read.ah, 0);
+        }
+        EXPECT_EQ(view_of(c.cylinder, c.head), track_bytes(c.cylinder, c.head));
+        // What is viewed is also read as ever.
+        std::vector<uint8_t> got(track);
+        pc::Int13Regs read = pc_tests::request(0x02, 0x80, c.cylinder, c.head, 1, 63);
+        pc::int13(read, got.data(), got.size());
+        EXPECT_EQ(read.ah, 0);
+        EXPECT_EQ(got, track_bytes(c.cylinder, c.head));
+    }
+
+    // A write through the BIOS is seen by the next view.
+    const std::vector<uint8_t> sector(512, 0x3C);
+    pc::Int13Regs write = pc_tests::request(0x03, 0x80, 0, 0, 2, 1);
+    pc::int13(write, const_cast<uint8_t*>(sector.data()), sector.size());
+    ASSERT_EQ(write.ah, 0);
+    const std::vector<uint8_t> first = view_of(0, 0);
+    ASSERT_EQ(first.size(), track);
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 512, first.begin() + 1024), sector);
+
+    // A failing device is read through int13 alone, which reads it directly.
+    pc::host::machine().hard_disks[0].failing_from = 5 * track;
+    pc::host::machine().hard_disks[0].failing_error = EIO;
+    EXPECT_EQ(pc::int13_read_view(pc_tests::request(0x02, 0x80, 0, 0, 1, 63)), nullptr);
+}
+
+TEST_F(ReadAheadTest, AViewIsOfBytesThatAreAllThere) {
+    // Two blocks and a half sector.
+    const size_t size = 2 * kReadAheadBytes + 256;
+    const std::vector<uint8_t> bytes = numbered(size, 8);
+    const int fd = open_file(scratch_.write("disk.img", bytes));
+    struct Case {
+        const char* what;
+        uint64_t offset;
+        size_t size;
+        bool viewed;
+    };
+    const Case cases[] = {
+        {"inside the first block", 512 * 3, 512 * 63, true},
+        {"across the first block's end", kReadAheadBytes - 512, 4096, true},
+        {"as large as a block, off its alignment", 512, kReadAheadBytes, true},
+        {"larger than a block", 0, kReadAheadBytes + 512, false},
+        {"up to the last whole sector", 2 * kReadAheadBytes - 1024, 1024, true},
+        {"into the half sector at the end", 2 * kReadAheadBytes - 512, 1024, false},
+        {"beyond the end", 3 * kReadAheadBytes, 512, false},
+        {"nothing", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t* view = pc::host::read_ahead_view(fd, c.offset, c.size);
+        ASSERT_EQ(view != nullptr, c.viewed);
+        if (view != nullptr) {
+            EXPECT_EQ(std::vector<uint8_t>(view, view + c.size),
+                      std::vector<uint8_t>(bytes.begin() + static_cast<long>(c.offset),
+                                           bytes.begin() + static_cast<long>(c.offset + c.size)));
+        }
+    }
 }
 
 TEST_F(ReadAheadTest, ANewMachineReadsItsOwnDisk) {

@@ -48,10 +48,17 @@ public:
         std::filesystem::resize_file(at(name), size);
         return at(name);
     }
+    // The whole file, read in one piece (images run to tens of megabytes).
     std::vector<uint8_t> read(const std::string& name) const {
-        std::ifstream in(at(name), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>());
+        std::ifstream in(at(name), std::ios::binary | std::ios::ate);
+        if (!in) {
+            return {};
+        }
+        std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        return bytes;
     }
 
     // `count` bytes of a file from `offset` (fewer at its end).

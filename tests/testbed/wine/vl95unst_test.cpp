@@ -91,9 +91,8 @@ protected:
             CloseHandle(program.process);
         }
         // Whatever is still running (a restarted agent, a program that would not close) goes.
-        Sleep(2000);
-        e2e::end_programs(
-            {"VL95UNST.EXE", "Uninst.exe", "TARNIC.EXE", "VELDOR32.EXE", "ZAV95.EXE"});
+        EXPECT_TRUE(e2e::end_programs_until_none_run(
+            {"VL95UNST.EXE", "Uninst.exe", "TARNIC.EXE", "VELDOR32.EXE", "ZAV95.EXE"}, 10000));
         RemoveEverything();
         if (had_dos_start_) {
             e2e::write_file(dos_start_, saved_dos_start_);

@@ -1,8 +1,9 @@
-// The DOS PC's BIOS disk service: INT 13h itself, with the buffer at ES:BX.
+// The real-mode PCs' BIOS disk service: INT 13h itself, with the buffer at ES:BX.
 //
 // The buffer lies in the data segment (ES = DS). A floppy controller's DMA cannot cross a
 // 64 KiB boundary of physical memory, so a transfer whose buffer would cross one goes through
-// a bounce block in DOS memory that does not, and is copied in or out there.
+// the PC's bounce block, which does not, and is copied in or out there.
+#include "pc/dos/bios_int13.h"
 #include "pc/dos/dos_services.h"
 #include "pc/pc.h"
 
@@ -36,43 +37,6 @@ void call_int13(BiosRegs& r, uint16_t es) {
         : "memory");
 }
 
-// A DOS memory block of 2 * capacity bytes, in which a run of `capacity` bytes never
-// crosses a 64 KiB boundary.
-uint16_t g_bounce_segment = 0;
-uint32_t g_bounce_capacity = 0;
-
-bool crosses_dma_boundary(uint16_t segment, uint16_t offset, uint32_t size) {
-    const uint32_t physical = uint32_t{segment} * 16 + offset;
-    return (physical & 0xFFFF) + size > 0x10000;
-}
-
-// A segment whose first `size` bytes cross no 64 KiB boundary, or 0 when DOS has no memory.
-uint16_t bounce_segment(uint32_t size) {
-    if (size > g_bounce_capacity) {
-        if (g_bounce_segment != 0) {
-            dos::DosRegs free_block;
-            free_block.ax = 0x4900;
-            dos::int21_es(free_block, g_bounce_segment);
-            g_bounce_segment = 0;
-            g_bounce_capacity = 0;
-        }
-        dos::DosRegs obtain;
-        obtain.ax = 0x4800;
-        obtain.bx = static_cast<uint16_t>((2 * size + 15) / 16);
-        dos::int21(obtain);
-        if (obtain.carry) {
-            return 0;
-        }
-        g_bounce_segment = obtain.ax;
-        g_bounce_capacity = size;
-    }
-    if (!crosses_dma_boundary(g_bounce_segment, 0, size)) {
-        return g_bounce_segment;
-    }
-    const uint32_t physical = uint32_t{g_bounce_segment} * 16;
-    return static_cast<uint16_t>(((physical | 0xFFFF) + 1) / 16);
-}
-
 }  // namespace
 
 void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
@@ -97,8 +61,8 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     uint16_t bounce = 0;
     if (transfer) {
         r.bx = offset;
-        if (crosses_dma_boundary(ds, offset, size)) {
-            bounce = bounce_segment(size);
+        if (dos::crosses_dma_boundary(ds, offset, size)) {
+            bounce = dos::dma_bounce_segment(size);
             if (bounce == 0) {
                 regs.ah = kStatusDmaBoundary;
                 regs.al = 0;
@@ -124,6 +88,11 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     regs.dh = static_cast<uint8_t>(r.dx >> 8);
     regs.dl = static_cast<uint8_t>(r.dx);
     regs.carry = r.carry;
+}
+
+// A real BIOS reads into the caller's buffer; nothing is held here to be viewed.
+const uint8_t* int13_read_view(const Int13Regs&) {
+    return nullptr;
 }
 
 }  // namespace pc

@@ -1,0 +1,117 @@
+#include "pc/seam_faults.h"
+
+namespace pc::faults {
+namespace {
+
+struct armed_fault {
+    fault f;
+    int skipped = 0;
+    int used = 0;
+    bool reported = false;
+};
+
+std::vector<armed_fault>& armed() {
+    static std::vector<armed_fault> faults;
+    return faults;
+}
+
+std::vector<std::string>& missed() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::string hex(int value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    return std::string{kDigits[(value >> 4) & 0xF], kDigits[value & 0xF], 'h'};
+}
+
+std::string describe(const fault& f) {
+    std::string text = f.target == call::int13           ? "INT 13h " + hex(f.function)
+                       : f.target == call::memory_obtain ? "memory_obtain"
+                                                         : "DOS file call";
+    if (f.drive_number >= 0) {
+        text += " on drive " + hex(f.drive_number);
+    }
+    if (f.cylinder >= 0 || f.head >= 0 || f.sector >= 0) {
+        text += " at " + std::to_string(f.cylinder) + "/" + std::to_string(f.head) + "/" +
+                std::to_string(f.sector);
+    }
+    return text + ", call " + std::to_string(f.skip_count + 1) + (f.use_count < 0 ? " on" : "") +
+           " (fails with " + std::to_string(f.error) + "), was never made";
+}
+
+// The fault that strikes this call, or null; counts the call for the faults it passes.
+const fault* striking(call c, const Int13Regs* regs) {
+    for (armed_fault& a : armed()) {
+        if (a.f.target != c || (c == call::int13 && !a.f.names_int13(*regs))) {
+            continue;
+        }
+        if (a.f.takes_turn(a.skipped, a.used)) {
+            return &a.f;
+        }
+    }
+    return nullptr;
+}
+
+void keep_missed() {
+    for (armed_fault& a : armed()) {
+        if (a.used == 0 && !a.reported) {
+            missed().push_back(describe(a.f));
+        }
+        a.reported = true;
+    }
+}
+
+}  // namespace
+
+void arm(const fault& f) {
+    armed().push_back({f});
+}
+
+bool strike_dos_file(int& error) {
+    const fault* f = striking(call::dos_file, nullptr);
+    if (f == nullptr) {
+        return false;
+    }
+    error = f->error;
+    return true;
+}
+
+bool strike_memory_obtain() {
+    return striking(call::memory_obtain, nullptr) != nullptr;
+}
+
+bool strike_int13(Int13Regs& regs) {
+    const fault* f = striking(call::int13, &regs);
+    if (f == nullptr) {
+        return false;
+    }
+    regs.ah = static_cast<uint8_t>(f->error);
+    regs.al = f->transferred;
+    regs.carry = f->error != 0;
+    return true;
+}
+
+bool armed_for_int13(const Int13Regs& regs) {
+    for (const armed_fault& a : armed()) {
+        const bool spent = a.f.use_count >= 0 && a.used >= a.f.use_count;
+        if (a.f.target == call::int13 && !spent && a.f.names_int13(regs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void disarm_all() {
+    keep_missed();
+    armed().clear();
+}
+
+std::vector<std::string> take_missed() {
+    keep_missed();
+    std::vector<std::string> lines;
+    lines.swap(missed());
+    return lines;
+}
+
+}  // namespace pc::faults

@@ -1,0 +1,140 @@
+// The faults a test makes strike the seam's calls: when each strikes, and which never did.
+#include "pc/seam_faults.h"
+
+#include "pc/chs_address.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace faults = pc::faults;
+
+// Which of `calls` DOS file calls in a row the armed faults strike, and with what error
+// (0 = served).
+std::vector<int> errors_of(int calls) {
+    std::vector<int> errors;
+    for (int i = 0; i < calls; ++i) {
+        int error = 0;
+        errors.push_back(faults::strike_dos_file(error) ? error : 0);
+    }
+    return errors;
+}
+
+class SeamFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        faults::disarm_all();
+        faults::take_missed();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(SeamFaultsTest, AFaultStrikesItsCallOnceOrFromThenOn) {
+    struct Case {
+        const char* what;
+        std::vector<faults::fault> armed;
+        std::vector<int> errors;
+    };
+    const Case cases[] = {
+        {"none", {}, {0, 0, 0, 0}},
+        {"the next call", {faults::on_dos_file().fails_with(EIO)}, {EIO, 0, 0, 0}},
+        {"the third call", {faults::on_dos_file().nth(3).fails_with(ENOSPC)}, {0, 0, ENOSPC, 0}},
+        {"from the second call on",
+         {faults::on_dos_file().nth(2).always().fails_with(EACCES)},
+         {0, EACCES, EACCES, EACCES}},
+        {"two faults, asked in the order armed",
+         {faults::on_dos_file().nth(3).fails_with(ENOSPC),
+          faults::on_dos_file().nth(2).always().fails_with(EIO)},
+         {0, EIO, ENOSPC, EIO}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const faults::fault& f : c.armed) {
+            faults::arm(f);
+        }
+        EXPECT_EQ(errors_of(4), c.errors);
+        faults::disarm_all();
+        EXPECT_EQ(faults::take_missed(), std::vector<std::string>());
+    }
+}
+
+TEST_F(SeamFaultsTest, CallsAreCountedFromWhenTheFaultIsArmed) {
+    errors_of(5);
+    faults::arm(faults::on_dos_file().nth(2).fails_with(EIO));
+    EXPECT_EQ(errors_of(3), (std::vector<int>{0, EIO, 0}));
+}
+
+TEST_F(SeamFaultsTest, AFaultThatNeverStruckIsReportedOnce) {
+    faults::arm(faults::on_dos_file().nth(4).fails_with(EIO));
+    errors_of(3);
+    faults::disarm_all();
+    EXPECT_EQ(faults::take_missed(),
+              std::vector<std::string>{"DOS file call, call 4 (fails with 5), was never made"});
+    EXPECT_EQ(faults::take_missed(), std::vector<std::string>());
+
+    // One still armed counts too, and is reported only once.
+    faults::arm(faults::on_dos_file().nth(2).always().fails_with(ENOSPC));
+    EXPECT_EQ(faults::take_missed().size(), 1u);
+    faults::disarm_all();
+    EXPECT_EQ(faults::take_missed(), std::vector<std::string>());
+}
+
+// An INT 13h request of `function` on `drive` at cylinder 300, head 1, sector 5.
+pc::Int13Regs request(uint8_t function, uint8_t drive) {
+    pc::Int13Regs r;
+    r.ah = function;
+    r.al = 1;
+    r.ch = pc::chs_cylinder_byte(300);
+    r.cl = pc::chs_sector_byte(300, 5);
+    r.dh = 1;
+    r.dl = drive;
+    return r;
+}
+
+TEST_F(SeamFaultsTest, AnInt13FaultStrikesTheFunctionDriveAndPlaceItNames) {
+    struct Case {
+        const char* what;
+        faults::fault armed;
+        bool strikes;
+    };
+    const Case cases[] = {
+        {"the function", faults::on_int13(0x02).status(0x10), true},
+        {"another function", faults::on_int13(0x03).status(0x10), false},
+        {"the drive", faults::on_int13(0x02).drive(0x80).status(0x10), true},
+        {"another drive", faults::on_int13(0x02).drive(0x81).status(0x10), false},
+        {"the place", faults::on_int13(0x02).at(300, 1, 5).status(0x10), true},
+        {"another cylinder", faults::on_int13(0x02).at(44, 1, 5).status(0x10), false},
+        {"another head", faults::on_int13(0x02).at(300, 0, 5).status(0x10), false},
+        {"another sector", faults::on_int13(0x02).at(300, 1, 6).status(0x10), false},
+        {"any head", faults::on_int13(0x02).at(300, -1, 5).status(0x10), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        faults::arm(c.armed);
+        pc::Int13Regs r = request(0x02, 0x80);
+        EXPECT_EQ(faults::strike_int13(r), c.strikes);
+        faults::disarm_all();
+        EXPECT_EQ(faults::take_missed().size(), c.strikes ? 0u : 1u);
+    }
+}
+
+TEST_F(SeamFaultsTest, AStruckInt13CallAnswersTheStatusAndTheSectorsReported) {
+    faults::arm(faults::on_int13(0x02).skip(1).times(2).status(0x10, 3));
+    pc::Int13Regs passed = request(0x02, 0x80);
+    EXPECT_FALSE(faults::strike_int13(passed));
+    for (int i = 0; i < 2; ++i) {
+        pc::Int13Regs r = request(0x02, 0x80);
+        ASSERT_TRUE(faults::strike_int13(r));
+        EXPECT_EQ(r.ah, 0x10);
+        EXPECT_EQ(r.al, 3);
+        EXPECT_TRUE(r.carry);
+    }
+    pc::Int13Regs after = request(0x02, 0x80);
+    EXPECT_FALSE(faults::strike_int13(after));
+}
+
+}  // namespace
