@@ -52,10 +52,17 @@ private:
     BOOL m_bOwned;
 };
 
-// Systems of the NT family (and Wine) have registry links; Windows 95 has none and wants 0 as
-// the options of an open.
+// Whether keys can be opened as links themselves: asked of the system, never of the version
+// it reports (Wine has links whatever it reports). Windows 95 has none and refuses any options
+// of an open but 0.
 BOOL HasRegistryLinks() {
-    return (GetVersion() & 0x80000000u) == 0;
+    HKEY hKey = NULL;
+    LONG lResult =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, &hKey);
+    if (lResult == ERROR_SUCCESS) {
+        RegCloseKey(hKey);
+    }
+    return lResult != ERROR_INVALID_PARAMETER;
 }
 
 // TRUE when the key of an open handle (opened itself) is a registry link.

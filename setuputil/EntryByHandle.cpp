@@ -113,6 +113,22 @@ BOOL IsHandleAtPath(HANDLE hFile, const CString& strPath) {
     return strFinal.CompareNoCase(strExpected) == 0;
 }
 
+BOOL IsSameFileAtPath(HANDLE hFile, const CString& strPath) {
+    HANDLE hAgain = CreateFileA(strPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (hAgain == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BY_HANDLE_FILE_INFORMATION open = {};
+    BY_HANDLE_FILE_INFORMATION again = {};
+    BOOL bSame =
+        GetFileInformationByHandle(hFile, &open) && GetFileInformationByHandle(hAgain, &again) &&
+        open.dwVolumeSerialNumber == again.dwVolumeSerialNumber &&
+        open.nFileIndexHigh == again.nFileIndexHigh && open.nFileIndexLow == again.nFileIndexLow;
+    CloseHandle(hAgain);
+    return bSame;
+}
+
 EntryRemoval RemoveEntryItself(const CString& strPath, BOOL& bLink, DWORD& dwError) {
     bLink = FALSE;
     dwError = 0;

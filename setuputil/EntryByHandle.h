@@ -27,6 +27,10 @@ EntryRemoval RemoveEntryItself(const CString& strPath, BOOL& bLink, DWORD& dwErr
 // strPath's folder followed by strPath's name), or when the system cannot tell final paths.
 BOOL IsHandleAtPath(HANDLE hFile, const CString& strPath);
 
+// TRUE when opening strPath anew reaches the very file hFile is open on (the same volume and
+// file index): the name still leads to it, whatever was checked when it was opened.
+BOOL IsSameFileAtPath(HANDLE hFile, const CString& strPath);
+
 // Through an open handle, where CanRemoveByHandle: the entry itself is marked to go when the
 // handle closes (DELETE access); renamed to strNewPath (a full path on the same drive, DELETE
 // access), never onto an existing name; given these attributes (FILE_WRITE_ATTRIBUTES

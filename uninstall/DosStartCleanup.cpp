@@ -189,11 +189,29 @@ BOOL MoveAside(const CString& strPath, const CStringEx& strDir, int nAfter, CStr
     return FALSE;
 }
 
+// Writes the old text back at its name, which nothing holds, as a file of its own.
+void RestoreOldText(const CString& strPath, const Bytes& original, DWORD dwAttributes) {
+    HANDLE hFile =
+        CreateFileA(strPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        LogLeftDosStart("the old text cannot be written back, " + ErrorReason(GetLastError()));
+        return;
+    }
+    BOOL bWritten = WriteAll(hFile, original);
+    DWORD dwError = GetLastError();
+    CloseHandle(hFile);
+    if (!bWritten) {
+        LogLeftDosStart("the old text cannot be written back, " + ErrorReason(dwError));
+        return;
+    }
+    SetFileAttributesA(strPath, dwAttributes & kKeptAttributes);
+}
+
 // Puts the new text in the old one's place through the handles of both files, so that each
 // move acts on the file that was checked whatever takes their names meanwhile (the old file's
 // handle, opened with DELETE access, is closed by the caller, which deletes the old text).
 BOOL ReplaceByHandle(HANDLE hOld, const CString& strPath, const CStringEx& strDir,
-                     const Bytes& data, DWORD dwAttributes) {
+                     const Bytes& original, const Bytes& data, DWORD dwAttributes) {
     CString strNew;
     int nNew = 0;
     HANDLE hNew = CreateNewText(strDir, data, FILE_SHARE_READ, strNew, nNew);
@@ -201,8 +219,10 @@ BOOL ReplaceByHandle(HANDLE hOld, const CString& strPath, const CStringEx& strDi
         return FALSE;
     }
     BOOL bAside = FALSE;
+    CString strAside;
     for (int nNumber = nNew + 1; !bAside && nNumber <= nNew + kTemporaryNames; ++nNumber) {
-        bAside = RenameThroughHandle(hOld, TemporaryName(strDir, nNumber));
+        strAside = TemporaryName(strDir, nNumber);
+        bAside = RenameThroughHandle(hOld, strAside);
         DWORD dwError = GetLastError();
         if (!bAside && dwError != ERROR_FILE_EXISTS && dwError != ERROR_ALREADY_EXISTS) {
             break;
@@ -214,6 +234,24 @@ BOOL ReplaceByHandle(HANDLE hOld, const CString& strPath, const CStringEx& strDi
         CloseHandle(hNew);
         return FALSE;
     }
+    // Some systems (Wine) move and delete an open file by the name it had, so each move and
+    // deletion goes only while the name still leads to the file that was checked.
+    if (!IsSameFileAtPath(hNew, strNew)) {
+        LogLeftDosStart("another entry took the new text's name meanwhile");
+        // The new text goes by its handle; what stands at its name stays.
+        DeleteThroughHandle(hNew);
+        CloseHandle(hNew);
+        if (GetFileAttributesA(strNew) != INVALID_FILE_ATTRIBUTES) {
+            LogLeft(kLogFile, strNew, "it is not the new text: left alone");
+        }
+        if (IsSameFileAtPath(hOld, strAside) && RenameThroughHandle(hOld, strPath)) {
+            return FALSE;
+        }
+        // The old text's spare name was taken as well: the old text is written back anew.
+        LogLeft(kLogFile, strAside, "it is not the old text: left alone");
+        RestoreOldText(strPath, original, dwAttributes);
+        return FALSE;
+    }
     if (!RenameThroughHandle(hNew, strPath)) {
         LogLeftDosStart("the new text cannot be moved in, " + ErrorReason(GetLastError()));
         RenameThroughHandle(hOld, strPath);
@@ -221,8 +259,19 @@ BOOL ReplaceByHandle(HANDLE hOld, const CString& strPath, const CStringEx& strDi
         CloseHandle(hNew);
         return FALSE;
     }
+    if (!IsSameFileAtPath(hNew, strPath)) {
+        // The name that was moved was no longer the new text's.
+        LogLeftDosStart("another entry took its name while the new text moved in");
+        CloseHandle(hNew);
+        LogLeft(kLogFile, strAside, "the old text of DOSSTART.BAT, kept");
+        return FALSE;
+    }
     SetAttributesThroughHandle(hNew, dwAttributes & kKeptAttributes);
     CloseHandle(hNew);
+    if (!IsSameFileAtPath(hOld, strAside)) {
+        LogLeft(kLogFile, strAside, "another entry took the old text's spare name: left alone");
+        return TRUE;
+    }
     // Should this fail, a spare copy of the old text is all that is left behind.
     DeleteThroughHandle(hOld);
     return TRUE;
@@ -369,8 +418,9 @@ BOOL CUninstallApp::CleanDosStartBatch() {
         LogLeftDosStart("it is read-only");
         return FALSE;
     }
-    BOOL bReplaced = bByHandle ? ReplaceByHandle(batch.Get(), strPath, strDir, kept, dwAttributes)
-                               : Replace(strPath, strDir, kept, dwAttributes);
+    BOOL bReplaced = bByHandle
+                         ? ReplaceByHandle(batch.Get(), strPath, strDir, data, kept, dwAttributes)
+                         : Replace(strPath, strDir, kept, dwAttributes);
     if (!bReplaced) {
         return FALSE;
     }

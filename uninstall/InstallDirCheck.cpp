@@ -243,6 +243,32 @@ void AddFolderValues(HKEY hRoot, const CString& strKey, CInstallDirLimits& limit
     RegCloseKey(hKey);
 }
 
+// The Program Files and common files values of the machine's CurrentVersion key in one view
+// of the registry, each added as a host folder; a system that knows no such view adds none.
+void AddHostValuesOfView(REGSAM samView, CInstallDirLimits& limits) {
+    HKEY hKey = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+                      KEY_READ | samView, &hKey) != ERROR_SUCCESS) {
+        return;
+    }
+    const char* const pszHostValues[] = {"ProgramFilesDir",      "ProgramFilesDir (x86)",
+                                         "ProgramW6432Dir",      "CommonFilesDir",
+                                         "CommonFilesDir (x86)", "CommonW6432Dir"};
+    for (const char* pszValue : pszHostValues) {
+        char data[MAX_PATH * 2] = "";
+        DWORD cbData = sizeof(data);
+        DWORD dwType = 0;
+        if (RegQueryValueExA(hKey, pszValue, NULL, &dwType, reinterpret_cast<LPBYTE>(data),
+                             &cbData) == ERROR_SUCCESS) {
+            CString strFolder = StringValue(dwType, data, cbData);
+            if (!strFolder.IsEmpty()) {
+                limits.AddHostFolder(strFolder);
+            }
+        }
+    }
+    RegCloseKey(hKey);
+}
+
 const char kShellFolders[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kUserShellFolders[] =
@@ -374,18 +400,15 @@ CInstallDirLimits GetMachineInstallDirLimits() {
     if (limits.m_strWindowsDir.GetLength() >= 2 && limits.m_strWindowsDir[1] == ':') {
         limits.m_strProgramFiles[2] = limits.m_strWindowsDir.Left(2) + "\\Program Files";
     }
-    // Program Files and common files of both views, as the machine names them.
-    const char* const pszHostValues[] = {"ProgramFilesDir",      "ProgramFilesDir (x86)",
-                                         "ProgramW6432Dir",      "CommonFilesDir",
-                                         "CommonFilesDir (x86)", "CommonW6432Dir"};
-    for (const char* pszValue : pszHostValues) {
-        CString strValue;
-        if (registry.ReadStringValue(HKEY_LOCAL_MACHINE,
-                                     "Software\\Microsoft\\Windows\\CurrentVersion", pszValue,
-                                     strValue) &&
-            !strValue.IsEmpty()) {
-            limits.AddHostFolder(strValue);
-        }
+    // Program Files and common files, as the machine names them in this program's view of the
+    // registry and in both views of a 64-bit system (a 32-bit program sees only the 32-bit
+    // names in its own); and the common files beside the Windows directory.
+    const REGSAM samViews[] = {0, KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+    for (REGSAM samView : samViews) {
+        AddHostValuesOfView(samView, limits);
+    }
+    if (!limits.m_strProgramFiles[2].IsEmpty()) {
+        limits.AddHostFolder(limits.m_strProgramFiles[2] + "\\Common Files");
     }
     // The shell folders of the current user, of all users and of every user loaded.
     AddShellFoldersOf(HKEY_CURRENT_USER, "", limits);

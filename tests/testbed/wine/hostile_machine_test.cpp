@@ -554,12 +554,6 @@ HostileCase Runs(const char* name, std::function<void(HostileMachine&)> arrange,
                        std::move(check)};
 }
 
-// Registry links are the NT family's.
-HostileCase OnWindowsNt(HostileCase which) {
-    which.versions = {"nt40"};
-    return which;
-}
-
 HostileCase DosStartCase(const char* name, std::string before, std::string after) {
     return Runs(name, [before, after](HostileMachine& machine) {
         machine.WriteDosStart(before);
@@ -641,11 +635,16 @@ const std::vector<HostileCase>& Cases() {
         Refused(
             "LocationOnDriveZOutsideThePrefix",
             [](HostileMachine& m) { return m.Outside() + "\\place"; }, false),
+        Refused("LocationIsTheHomeFolder", [](HostileMachine& m) { return m.Home(); }),
         Refused("LocationIsProgramData", [](HostileMachine&) { return "C:\\ProgramData"; }),
         Refused("LocationIsProgramDataByItsShortName",
                 [](HostileMachine&) { return short_name_of("C:\\ProgramData"); }),
         Refused("LocationIsThePublicDesktop",
                 [](HostileMachine&) { return "C:\\users\\Public\\Desktop"; }),
+        Refused("LocationIsCommonFiles",
+                [](HostileMachine&) { return "C:\\Program Files\\Common Files"; }),
+        Refused("LocationIsCommonFilesByShortNames",
+                [](HostileMachine&) { return short_name_of("C:\\Program Files\\Common Files"); }),
         Refused("LocationIsTheUsersProfile", [](HostileMachine& m) { return m.Profile(); }),
         Refused("LocationIsTheUsersFolder", [](HostileMachine&) { return "C:\\users"; }),
         Refused("LocationIsProgramFilesX86WhileProgramFilesDirPointsElsewhere",
@@ -660,21 +659,21 @@ const std::vector<HostileCase>& Cases() {
                     const std::string drive = m.DriveForTheWindowsDirectory();
                     return drive.empty() ? drive : drive + "\\Fonts";
                 }),
-        // Registry links.
-        OnWindowsNt(Runs(
+        // Registry links, which Wine makes whatever version it reports.
+        Runs(
             "AgentKeyIsARegistryLinkToAnotherKey",
             [](HostileMachine& m) {
                 LayOutElsewhere("Agent");
                 m.RegistryLink("Software\\Orvane\\Tarnic", std::string(kElsewhereKey) + "\\Agent");
             },
-            nullptr, [](HostileMachine&) { CheckElsewhere("Agent"); })),
-        OnWindowsNt(Runs(
+            nullptr, [](HostileMachine&) { CheckElsewhere("Agent"); }),
+        Runs(
             "CompanyKeyIsARegistryLinkToAnotherKey",
             [](HostileMachine& m) {
                 LayOutElsewhere("Company");
                 m.RegistryLink(sample::kCompanyKey, std::string(kElsewhereKey) + "\\Company");
             },
-            nullptr, [](HostileMachine&) { CheckElsewhere("Company"); })),
+            nullptr, [](HostileMachine&) { CheckElsewhere("Company"); }),
         // Names only the Unix side can make.
         Runs("AFileNamedWithABackslashInTheTree",
              [](HostileMachine& m) {

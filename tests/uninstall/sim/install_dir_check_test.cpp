@@ -121,6 +121,19 @@ TEST_F(InstallDirCheck, NoFolderTheSystemNamesForItselfIsTheInstallation) {
     }
 }
 
+TEST_F(InstallDirCheck, TheCommonFilesBesideTheWindowsDirectoryAreRefusedUnnamed) {
+    // A registry that names no common files in this view (a 32-bit program on a 64-bit system
+    // sees only the 32-bit ones): the folder beside the Windows directory's Program Files is
+    // still no installation, while a product inside it is.
+    const CInstallDirLimits limits = GetMachineInstallDirLimits();
+    const CString strWindows = limits.m_strWindowsDir;
+    ASSERT_GE(strWindows.GetLength(), 2);
+    const CString strCommon = strWindows.Left(2) + "\\Program Files\\Common Files\\";
+    CString strCanonical;
+    EXPECT_FALSE(IsUsableInstallDir(strCommon, limits, strCanonical));
+    EXPECT_TRUE(IsUsableInstallDir(strCommon + "Orvane\\", limits, strCanonical));
+}
+
 TEST_F(InstallDirCheck, TheLogMustBeAPlainFileOfItsOwnName) {
     struct Case {
         const char* what;

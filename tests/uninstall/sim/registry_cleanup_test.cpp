@@ -157,22 +157,31 @@ void MakeRegistryLink(HKEY root, const char* path, const std::string& target) {
 }
 
 // The maker's keys made links to other keys: the links go as links, and nothing of the keys
-// they lead to is deleted; what stayed is named in the log and fails the stage.
+// they lead to is deleted; what stayed is named in the log and fails the stage. A system that
+// has links whatever version it reports (Wine told to be Windows 95, whose deletion takes the
+// whole tree) is no different.
 TEST_F(RegistryCleanupTest, RegistryLinksAtTheProductsKeysAreNeverEntered) {
     struct Case {
         const char* what;
         const char* link;
         const char* target_key;  // below HKEY_LOCAL_MACHINE
+        win32sim::WindowsVersion version;
     };
+    const win32sim::WindowsVersion nt4 = win32sim::WindowsVersion::nt4;
+    const win32sim::WindowsVersion windows95 = win32sim::WindowsVersion::windows95;
     const Case cases[] = {
-        {"the maker's key", "Software\\Orvane", "Software\\Sentinel"},
-        {"the agent's key", "Software\\Orvane\\Tarnic", "Software\\Sentinel"},
-        {"the company key", "Software\\Orvane Systems, Inc.", "Software\\Sentinel"},
+        {"the maker's key", "Software\\Orvane", "Software\\Sentinel", nt4},
+        {"the agent's key", "Software\\Orvane\\Tarnic", "Software\\Sentinel", nt4},
+        {"the company key", "Software\\Orvane Systems, Inc.", "Software\\Sentinel", nt4},
+        {"the maker's key as 95", "Software\\Orvane", "Software\\Sentinel", windows95},
+        {"the agent's key as 95", "Software\\Orvane\\Tarnic", "Software\\Sentinel", windows95},
+        {"the company key as 95", "Software\\Orvane Systems, Inc.", "Software\\Sentinel",
+         windows95},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         uninstall_test::ResetMachine();
-        win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        win32sim::set_windows_version(c.version);
         product::register_product_keys();
         for (const char* sub :
              {"Tarnic", "VELDOR32", "VELDOR Professional for Windows 95", "Tarnic\\Deeper"}) {
