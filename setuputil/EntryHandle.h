@@ -53,10 +53,10 @@ private:
 // not at all. Answers one of these, with the Win32 error of a failed call in dwError.
 enum CheckedRemoval {
     removalDone,
-    removalMissing,     // nothing at the path
-    removalElsewhere,   // the path reaches another place (a link the system follows, a swap)
-    removalNotPlain,    // a device, pipe or the like
-    removalFailed,  // the deletion failed (dwError)
+    removalMissing,    // nothing at the path
+    removalElsewhere,  // the path reaches another place (a link the system follows, a swap)
+    removalNotPlain,   // a device, pipe or the like
+    removalFailed,     // the deletion failed (dwError)
 };
 CheckedRemoval RemoveEntryByHandle(const CString& strPath, const CString& strExpected,
-                                 DWORD& dwError);
+                                   DWORD& dwError);

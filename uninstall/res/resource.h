@@ -2,6 +2,9 @@
 // titles and error messages, under the ids of setuputil/SetupUtilStrings.h.
 #pragma once
 
+// The ids keep the resource editor's columns.
+// clang-format off
+
 // ---- String table -------------------------------------------------------------------------
 // Status and failure texts of the uninstall sequence.
 #define IDS_NO_INSTALL_DIR               1
@@ -21,3 +24,4 @@
 #define IDD_VL95UNST_DIALOG              102
 #define IDR_MAINFRAME                    128
 #define IDC_STATUS_TEXT                  1001
+// clang-format on
