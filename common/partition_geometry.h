@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "common/little_endian.h"
+
 namespace partition_geometry {
 
 // One sector that the table names both ways.
@@ -28,10 +30,6 @@ constexpr uint32_t kTableOffset = 446;
 constexpr uint32_t kMostPoints = 8;
 // A CHS field that says "beyond the reach of CHS": its cylinder is the last one.
 constexpr uint32_t kLastCylinder = 1023;
-
-inline uint32_t read_le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 inline table_point read_chs(const uint8_t* field, uint32_t lba) {
     table_point p;
@@ -53,8 +51,8 @@ inline uint32_t table_points(const uint8_t* mbr, table_point* points, bool* last
     uint32_t n = 0;
     for (uint32_t i = 0; i < 4; ++i) {
         const uint8_t* entry = mbr + kTableOffset + 16 * i;
-        const uint32_t start = read_le32(entry + 8);
-        const uint32_t size = read_le32(entry + 12);
+        const uint32_t start = little_endian::read32(entry + 8);
+        const uint32_t size = little_endian::read32(entry + 12);
         if (entry[4] == 0 || size == 0 || start == 0) {
             continue;
         }

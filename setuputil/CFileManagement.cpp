@@ -389,6 +389,19 @@ BOOL CFileManagementPrompt::IsReachedInPlace(const CString& strPath) {
            IsSameOrInside(strExpected, strFinal);
 }
 
+BOOL CFileManagementPrompt::RetryAfterFailure(BOOL bDirectory, const CString& strPath,
+                                              DWORD dwError) {
+    const int nError = bDirectory ? IDS_ERR_DIRECTORY_REMOVE : IDS_ERR_FILE_DELETE;
+    if (m_errorInfo.ShowErrorBox(nError, strPath)) {
+        return TRUE;
+    }
+    m_bStopped = TRUE;
+    ReportLeft(bDirectory, strPath,
+               ErrorReason(bDirectory ? "it cannot be removed" : "it cannot be deleted", dwError));
+    m_errorInfo.SetError(nError, strPath);
+    return FALSE;
+}
+
 BOOL CFileManagementPrompt::DeleteTreeFile(const CString& strPath) {
     if (!CEntryHandle::IsAvailable()) {
         if (!IsReachedInPlace(strPath)) {
@@ -397,11 +410,7 @@ BOOL CFileManagementPrompt::DeleteTreeFile(const CString& strPath) {
         }
         ClearReadOnly(strPath);
         while (!DeleteFileA(strPath)) {
-            DWORD dwError = GetLastError();
-            if (!m_errorInfo.ShowErrorBox(IDS_ERR_FILE_DELETE, strPath)) {
-                m_bStopped = TRUE;
-                ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", dwError));
-                m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+            if (!RetryAfterFailure(FALSE, strPath, GetLastError())) {
                 return FALSE;
             }
         }
@@ -425,10 +434,7 @@ BOOL CFileManagementPrompt::DeleteTreeFile(const CString& strPath) {
                 ReportLeft(FALSE, strPath, kReasonNotPlain);
                 return TRUE;
             case removalFailed:
-                if (!m_errorInfo.ShowErrorBox(IDS_ERR_FILE_DELETE, strPath)) {
-                    m_bStopped = TRUE;
-                    ReportLeft(FALSE, strPath, ErrorReason("it cannot be deleted", dwError));
-                    m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
+                if (!RetryAfterFailure(FALSE, strPath, dwError)) {
                     return FALSE;
                 }
                 break;
@@ -551,11 +557,7 @@ BOOL CFileManagementPrompt::RemoveEmptyDirectory(const CStringEx& strDir) {
     if (!CEntryHandle::IsAvailable()) {
         ClearReadOnly(strDir);
         while (!RemoveDirectoryA(strDir)) {
-            DWORD dwError = GetLastError();
-            if (!m_errorInfo.ShowErrorBox(IDS_ERR_DIRECTORY_REMOVE, strDir)) {
-                m_bStopped = TRUE;
-                ReportLeft(TRUE, strDir, ErrorReason("it cannot be removed", dwError));
-                m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+            if (!RetryAfterFailure(TRUE, strDir, GetLastError())) {
                 return FALSE;
             }
         }
@@ -591,10 +593,7 @@ BOOL CFileManagementPrompt::RemoveEmptyDirectory(const CStringEx& strDir) {
                 m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
                 return FALSE;
             case removalFailed:
-                if (!m_errorInfo.ShowErrorBox(IDS_ERR_DIRECTORY_REMOVE, strDir)) {
-                    m_bStopped = TRUE;
-                    ReportLeft(TRUE, strDir, ErrorReason("it cannot be removed", dwError));
-                    m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+                if (!RetryAfterFailure(TRUE, strDir, dwError)) {
                     return FALSE;
                 }
                 break;

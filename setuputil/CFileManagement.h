@@ -107,6 +107,9 @@ private:
     BOOL DeleteTreeFile(const CString& strPath);
     // Clears and removes one sub-directory; FALSE when it stays.
     BOOL RemoveSubdirectory(const CString& strPath);
+    // After a removal that failed with `dwError`: asks Retry/Cancel. On Cancel the walk stops,
+    // the entry is left and named, and the box's error is recorded. TRUE: try again.
+    BOOL RetryAfterFailure(BOOL bDirectory, const CString& strPath, DWORD dwError);
 
     // The tree being cleared: its top as given (no trailing backslash) and its final path.
     CString m_strTreeTop;

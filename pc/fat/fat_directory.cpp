@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
+
 namespace pc::fat {
 namespace {
 
@@ -266,12 +268,11 @@ int store_entry(Volume& v, const Entry& entry) {
 }
 
 uint16_t entry_cluster(const Entry& e) {
-    return static_cast<uint16_t>(e.bytes[26] | e.bytes[27] << 8);
+    return little_endian::read16(e.bytes + 26);
 }
 
 uint32_t entry_size(const Entry& e) {
-    return uint32_t{e.bytes[28]} | uint32_t{e.bytes[29]} << 8 | uint32_t{e.bytes[30]} << 16 |
-           uint32_t{e.bytes[31]} << 24;
+    return little_endian::read32(e.bytes + 28);
 }
 
 void set_entry_cluster(Entry& e, uint16_t cluster) {

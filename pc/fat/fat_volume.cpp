@@ -3,17 +3,15 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
+
 namespace pc::fat {
 namespace {
 
 constexpr uint32_t kNoSector = 0xFFFFFFFF;
 
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
+using little_endian::read16;
+using little_endian::read32;
 
 bool power_of_two(uint32_t n) {
     return n != 0 && (n & (n - 1)) == 0;
@@ -93,13 +91,13 @@ int mount(Volume& v, const SectorDevice& device, uint32_t device_sectors) {
     if (error != kOk) {
         return error;
     }
-    const uint16_t bytes_per_sector = le16(boot + 11);
+    const uint16_t bytes_per_sector = read16(boot + 11);
     const uint8_t per_cluster = boot[13];
-    const uint16_t reserved = le16(boot + 14);
+    const uint16_t reserved = read16(boot + 14);
     const uint8_t fats = boot[16];
-    const uint16_t root_entries = le16(boot + 17);
-    const uint16_t fat_sectors = le16(boot + 22);
-    const uint32_t total = le16(boot + 19) != 0 ? le16(boot + 19) : le32(boot + 32);
+    const uint16_t root_entries = read16(boot + 17);
+    const uint16_t fat_sectors = read16(boot + 22);
+    const uint32_t total = read16(boot + 19) != 0 ? read16(boot + 19) : read32(boot + 32);
     if (bytes_per_sector != kSectorSize || !power_of_two(per_cluster) || reserved == 0 ||
         fats < 1 || fats > 2 || root_entries == 0 || fat_sectors == 0 || total == 0 ||
         total > device_sectors) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "common/little_endian.h"
+
 namespace pc::host {
 namespace {
 
@@ -16,12 +18,8 @@ constexpr uint8_t kAttrVolumeLabel = 0x08;
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrLongName = 0x0F;
 
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
+using little_endian::read16;
+using little_endian::read32;
 
 bool power_of_two(uint32_t n) {
     return n != 0 && (n & (n - 1)) == 0;
@@ -41,9 +39,9 @@ public:
         : layout_(layout), bytes_(std::move(bytes)) {}
     uint32_t next(uint32_t cluster) const {
         if (layout_.fat16) {
-            return le16(&bytes_[size_t{cluster} * 2]);
+            return read16(&bytes_[size_t{cluster} * 2]);
         }
-        const uint16_t pair = le16(&bytes_[size_t{cluster} * 3 / 2]);
+        const uint16_t pair = read16(&bytes_[size_t{cluster} * 3 / 2]);
         return (cluster & 1) != 0 ? pair >> 4 : pair & 0x0FFFu;
     }
     bool end_of_chain(uint32_t value) const { return value >= (layout_.fat16 ? 0xFFF8u : 0xFF8u); }
@@ -186,8 +184,8 @@ private:
             }
             seen.push_back(raw);
             const bool directory = (attributes & kAttrDirectory) != 0;
-            const uint32_t start = le16(entry + 26);
-            const uint32_t size = le32(entry + 28);
+            const uint32_t start = read16(entry + 26);
+            const uint32_t size = read32(entry + 28);
             if (start == 0) {
                 if (directory) {
                     fault_ = "the folder " + name + " has no clusters";
@@ -242,15 +240,15 @@ BootSectorVerdict judge_boot_sector(const uint8_t* sector, uint64_t room_sectors
         std::memcmp(sector + 3, "EXFAT   ", 8) == 0) {
         return verdict;
     }
-    const uint32_t bytes_per_sector = le16(sector + 11);
+    const uint32_t bytes_per_sector = read16(sector + 11);
     const uint32_t sectors_per_cluster = sector[13];
-    const uint32_t reserved = le16(sector + 14);
+    const uint32_t reserved = read16(sector + 14);
     const uint32_t fats = sector[16];
-    const uint32_t root_entries = le16(sector + 17);
-    const uint32_t small_total = le16(sector + 19);
-    const uint32_t fat_sectors = le16(sector + 22);
-    const uint32_t total = small_total != 0 ? small_total : le32(sector + 32);
-    if (fat_sectors == 0 && le32(sector + 36) != 0) {
+    const uint32_t root_entries = read16(sector + 17);
+    const uint32_t small_total = read16(sector + 19);
+    const uint32_t fat_sectors = read16(sector + 22);
+    const uint32_t total = small_total != 0 ? small_total : read32(sector + 32);
+    if (fat_sectors == 0 && read32(sector + 36) != 0) {
         return verdict;  // FAT32, which DOS before Windows 95 OSR2 does not read
     }
     if (bytes_per_sector != kSectorSize) {
