@@ -46,6 +46,9 @@ const char kReasonElsewhere[] = "it lies outside the installation folder";
 const char kReasonNotPlain[] = "it is no plain file or folder";
 const char kReasonUnaddressable[] = "its name cannot be addressed";
 const char kReasonHoldsLeft[] = "something in it stays";
+const char kReasonLink[] = "a link to another place: left alone";
+const char kReasonNotListed[] = "it is not the entry its folder lists (it changed meanwhile)";
+const char kReasonStillThere[] = "it is still there after its deletion";
 
 // Equality with only the letters a to z folded.
 BOOL EqualNoCase(const CString& strA, const CString& strB) {
@@ -242,7 +245,7 @@ BOOL CFileManagement::RemoveFile(const CString& strPath) {
             case removalMissing:
                 return TRUE;
             case removalElsewhere:
-                ReportLeft(FALSE, strPath, "a link to another place: left alone");
+                ReportLeft(FALSE, strPath, kReasonLink);
                 break;
             case removalNotPlain:
                 ReportLeft(FALSE, strPath, kReasonNotPlain);
@@ -262,7 +265,7 @@ BOOL CFileManagement::RemoveFile(const CString& strPath) {
         (dwLength == 0 || dwLength >= MAX_PATH || !GetFinalPath(strPath, strFinal) ||
          !IsSameOrInside(strFinal, szFull) || !IsSameOrInside(szFull, strFinal))) {
         // Reached through a link: deleting by path would delete what it points to.
-        ReportLeft(FALSE, strPath, "a link to another place: left alone");
+        ReportLeft(FALSE, strPath, kReasonLink);
         m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
         return FALSE;
     }
@@ -301,7 +304,14 @@ void CFileManagement::ClearReadOnly(const CString& strPath) {
     SetFileAttributesA(strPath, dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
-CFileManagementPrompt::CFileManagementPrompt() : m_nMaxDepth(7), m_bStopped(FALSE) {
+CFileManagementPrompt::CFileManagementPrompt()
+    : m_nMaxDepth(7),
+      m_pDirectory(NULL),
+      m_dwDirectoryVolume(0),
+      m_pListing(NULL),
+      m_pNextDirectory(NULL),
+      m_bLeftChanging(FALSE),
+      m_bStopped(FALSE) {
     m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT_PROMPT);
 }
 
@@ -444,6 +454,8 @@ BOOL CFileManagementPrompt::DeleteTreeFile(const CString& strPath) {
 
 BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
     ++g_nClearDepth;
+    CEntryHandle* pHanded = m_pNextDirectory;
+    m_pNextDirectory = NULL;
     if (g_nClearDepth > m_nMaxDepth) {
         --g_nClearDepth;
         m_bStopped = TRUE;
@@ -451,30 +463,84 @@ BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
         m_errorInfo.SetError(IDS_ERR_MAX_RECURSION, CString());
         return FALSE;
     }
+    CEntryHandle top;
     if (g_nClearDepth == 1) {
         m_bStopped = FALSE;
+        m_bLeftChanging = FALSE;
         ForgetLeft();
-        if (!TakeTree(strDir)) {
+        BOOL bTaken = TakeTree(strDir);
+        if (bTaken && CEntryHandle::IsAvailable()) {
+            // The top, proved once to lie at its place, starts the chain.
+            bTaken = top.OpenDirectory(strDir) && top.IsAt(m_strTreeFinal);
+            pHanded = &top;
+        }
+        if (!bTaken) {
             --g_nClearDepth;
             ReportLeft(TRUE, strDir, kReasonElsewhere);
             m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
             return FALSE;
         }
     }
+    std::vector<ListedEntry> listing;
+    BOOL bChain = FALSE;
+    if (pHanded != NULL && !ListThroughHandle(strDir, *pHanded, bChain, listing)) {
+        --g_nClearDepth;
+        m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+        return FALSE;
+    }
+    CEntryHandle* pOuterDirectory = m_pDirectory;
+    const DWORD dwOuterVolume = m_dwDirectoryVolume;
+    const std::vector<ListedEntry>* pOuterListing = m_pListing;
+    EntryIdentity identity = {};
+    if (bChain && GetIdentityOfHandle(pHanded->GetHandle(), identity)) {
+        m_pDirectory = pHanded;
+        m_dwDirectoryVolume = identity.dwVolume;
+        m_pListing = &listing;
+    } else {
+        m_pDirectory = NULL;
+        m_pListing = NULL;
+    }
     const int nLeftBefore = m_nLeftCount;
     CStringListEx lstDirs;
-    GetSubdirectories(strDir.Join(kAllEntries), lstDirs);
+    if (m_pListing != NULL) {
+        CollectListed(strDir, TRUE, lstDirs);
+    } else {
+        GetSubdirectories(strDir.Join(kAllEntries), lstDirs);
+    }
+    BOOL bResult = TRUE;
     lstDirs.ResetCursor();
-    while (!lstDirs.IsAtEnd()) {
+    while (bResult && !lstDirs.IsAtEnd()) {
         CString strName;
         lstDirs.GetNext(strName);
-        if (!RemoveSubdirectory(strDir.Join(strName)) && m_bStopped) {
-            --g_nClearDepth;
-            return FALSE;
+        const CString strPath = strDir.Join(strName);
+        BOOL bRemoved =
+            m_pListing != NULL ? RemoveListedSubdirectory(strPath) : RemoveSubdirectory(strPath);
+        if (!bRemoved && m_bStopped) {
+            bResult = FALSE;
         }
     }
-    BOOL bResult = DeleteFiles(strDir.Join(kAllEntries));
+    BOOL bStoppedInside = !bResult;
+    if (bResult) {
+        if (m_pListing != NULL) {
+            CStringListEx lstFiles;
+            CollectListed(strDir, FALSE, lstFiles);
+            lstFiles.ResetCursor();
+            while (bResult && !lstFiles.IsAtEnd()) {
+                CString strName;
+                lstFiles.GetNext(strName);
+                bResult = DeleteListedFile(strDir.Join(strName));
+            }
+        } else {
+            bResult = DeleteFiles(strDir.Join(kAllEntries));
+        }
+    }
+    m_pDirectory = pOuterDirectory;
+    m_dwDirectoryVolume = dwOuterVolume;
+    m_pListing = pOuterListing;
     --g_nClearDepth;
+    if (bStoppedInside) {
+        return FALSE;
+    }
     if (bResult &&
         (m_nLeftCount > nLeftBefore || (g_nClearDepth == 0 && !m_strFirstLeft.IsEmpty()))) {
         // Something here stays, so this directory cannot go either: no use asking.
@@ -482,6 +548,202 @@ BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
         return FALSE;
     }
     return bResult;
+}
+
+BOOL CFileManagementPrompt::ListThroughHandle(const CString& strDir, CEntryHandle& directory,
+                                              BOOL& bChain, std::vector<ListedEntry>& listing) {
+    DWORD dwError = 0;
+    switch (ListDirectoryOfHandle(directory.GetHandle(), kMaxListedEntries, listing, dwError)) {
+        case listingDone:
+            bChain = TRUE;
+            return TRUE;
+        case listingUnavailable:
+            bChain = FALSE;
+            return TRUE;
+        case listingFailed:
+            break;
+    }
+    ReportLeft(TRUE, strDir, ErrorReason("it cannot be listed", dwError));
+    return FALSE;
+}
+
+void CFileManagementPrompt::CollectListed(const CString& strDir, BOOL bDirectories,
+                                          CStringListEx& lstNames) {
+    lstNames.Clear();
+    CStringEx strLastAdded;
+    BOOL bAddedOne = FALSE;
+    for (size_t i = 0; i < m_pListing->size(); ++i) {
+        const ListedEntry& listed = (*m_pListing)[i];
+        const BOOL bDirectory = (listed.dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (bDirectory != bDirectories) {
+            continue;
+        }
+        if (!IsAddressableName(listed.strName)) {
+            if (!IsExcluded(listed.strName)) {
+                ReportLeft(bDirectories, WithoutTrailingBackslashes(strDir) + "\\" + listed.strName,
+                           kReasonUnaddressable);
+            }
+            continue;
+        }
+        CStringEx strName(listed.strName);
+        if ((bAddedOne && EqualNoCase(strName, strLastAdded)) || IsExcluded(strName)) {
+            continue;
+        }
+        lstNames.AddHead(strName);
+        strLastAdded = strName;
+        bAddedOne = TRUE;
+    }
+}
+
+BOOL CFileManagementPrompt::IsTheListedEntry(BOOL bDirectory, const CString& strPath,
+                                             CEntryHandle& entry, const ListedEntry& listed,
+                                             DWORD& dwAttributes) {
+    EntryIdentity identity = {};
+    if (!entry.GetAttributes(dwAttributes) || !GetIdentityOfHandle(entry.GetHandle(), identity)) {
+        ReportLeft(bDirectory, strPath, kReasonNotPlain);
+        return FALSE;
+    }
+    const BOOL bListedLink = (listed.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const BOOL bOpenedLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const char* pszReason = NULL;
+    if (bListedLink && !bOpenedLink) {
+        // The open went through the link (as Wine's does): what was opened is its target.
+        pszReason = kReasonLink;
+    } else if (!entry.IsAt(ExpectedPlace(strPath))) {
+        pszReason = kReasonElsewhere;
+    } else if (!IsListedIdentity(identity, m_dwDirectoryVolume, listed)) {
+        pszReason = kReasonNotListed;
+    }
+    if (pszReason != NULL) {
+        m_bLeftChanging = TRUE;
+        ReportLeft(bDirectory, strPath, pszReason);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFileManagementPrompt::IsGoneFromListing(BOOL bDirectory, const CString& strPath,
+                                              const ListedEntry& listed) {
+    std::vector<ListedEntry> now;
+    DWORD dwError = 0;
+    if (ListDirectoryOfHandle(m_pDirectory->GetHandle(), kMaxListedEntries, now, dwError) !=
+        listingDone) {
+        ReportLeft(bDirectory, strPath, ErrorReason("its folder cannot be listed again", dwError));
+        return FALSE;
+    }
+    const ListedEntry* pStill = FindListed(now, listed.strName);
+    if (pStill != NULL && pStill->dwIdHigh == listed.dwIdHigh &&
+        pStill->dwIdLow == listed.dwIdLow) {
+        // The system took the deletion and did not carry it out (Wine does not when the path
+        // it keeps for the handle leads elsewhere by the time the handle closes).
+        m_bLeftChanging = TRUE;
+        ReportLeft(bDirectory, strPath, kReasonStillThere);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFileManagementPrompt::DeleteListedFile(const CString& strPath) {
+    CStringEx strName;
+    CStringEx(strPath).GetFileName(strName);
+    const ListedEntry* pListed = FindListed(*m_pListing, strName);
+    if (pListed == NULL) {
+        return TRUE;
+    }
+    const ListedEntry listed = *pListed;
+    for (;;) {
+        CEntryHandle entry;
+        if (!entry.Open(strPath)) {
+            DWORD dwError = entry.GetError();
+            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+                return TRUE;
+            }
+            if (!RetryAfterFailure(FALSE, strPath, dwError)) {
+                return FALSE;
+            }
+            continue;
+        }
+        DWORD dwAttributes = 0;
+        if (!IsTheListedEntry(FALSE, strPath, entry, listed, dwAttributes)) {
+            return TRUE;
+        }
+        if ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            ReportLeft(FALSE, strPath, kReasonNotPlain);
+            return TRUE;
+        }
+        if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            // A failure here shows in the deletion that follows.
+            entry.SetAttributes(dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        }
+        if (!entry.Delete()) {
+            DWORD dwError = entry.GetError();
+            entry.Close();
+            if (!RetryAfterFailure(FALSE, strPath, dwError)) {
+                return FALSE;
+            }
+            continue;
+        }
+        entry.Close();
+        if (IsGoneFromListing(FALSE, strPath, listed)) {
+            OnRemoved(FALSE, strPath);
+        }
+        return TRUE;
+    }
+}
+
+BOOL CFileManagementPrompt::RemoveListedSubdirectory(const CString& strPath) {
+    CStringEx strName;
+    CStringEx(strPath).GetFileName(strName);
+    const ListedEntry* pListed = FindListed(*m_pListing, strName);
+    if (pListed == NULL) {
+        return TRUE;
+    }
+    const ListedEntry listed = *pListed;
+    CEntryHandle entry;
+    if (!entry.OpenDirectory(strPath)) {
+        DWORD dwError = entry.GetError();
+        if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+            return TRUE;
+        }
+        ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));
+        return FALSE;
+    }
+    DWORD dwAttributes = 0;
+    if (!IsTheListedEntry(TRUE, strPath, entry, listed, dwAttributes)) {
+        return FALSE;
+    }
+    if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        // The very directory its folder lists: it is cleared through its own handle.
+        m_pNextDirectory = &entry;
+        BOOL bCleared = ClearDirectory(strPath);
+        m_pNextDirectory = NULL;
+        if (!bCleared) {
+            if (!m_bStopped) {
+                ReportLeft(TRUE, strPath, kReasonHoldsLeft);
+            }
+            return FALSE;
+        }
+        if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            entry.SetAttributes(dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        }
+    }
+    // A link opened as itself goes as a link and is never entered.
+    while (!entry.Delete()) {
+        if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            ReportLeft(TRUE, strPath,
+                       ErrorReason("a link that cannot be removed", entry.GetError()));
+            return FALSE;
+        }
+        if (!RetryAfterFailure(TRUE, strPath, entry.GetError())) {
+            return FALSE;
+        }
+    }
+    entry.Close();
+    if (!IsGoneFromListing(TRUE, strPath, listed)) {
+        return FALSE;
+    }
+    OnRemoved(TRUE, strPath);
+    return TRUE;
 }
 
 BOOL CFileManagementPrompt::RemoveSubdirectory(const CString& strPath) {

@@ -4,10 +4,15 @@
 // directory trees, asking the user Retry/Cancel when a file or directory resists deletion.
 #pragma once
 
+#include <vector>
+
 #include "framework/afxwin.h"
 #include "setuputil/CErrorInfo.h"
 #include "setuputil/CStringEx.h"
 #include "setuputil/CStringListEx.h"
+#include "setuputil/DirectoryListing.h"
+
+class CEntryHandle;
 
 class CFileManagement {
 public:
@@ -94,6 +99,11 @@ public:
     // Nesting depth of ClearDirectory in this process: 0 whenever none is running.
     static int GetClearDepth();
 
+    // TRUE when the last ClearDirectory left an entry for what or where it was when it was
+    // opened (another entry than its folder lists, a link, a place outside the tree), and
+    // was not stopped: another pass may find the entry the folder holds.
+    BOOL LeftEntriesThatMayChange() const { return m_bLeftChanging && !m_bStopped; }
+
 private:
     // Takes the tree's top and final path for the entries below it; FALSE when the top is
     // not where its own path says (reached through a link).
@@ -110,6 +120,34 @@ private:
     // After a removal that failed with `dwError`: asks Retry/Cancel. On Cancel the walk stops,
     // the entry is left and named, and the box's error is recorded. TRUE: try again.
     BOOL RetryAfterFailure(BOOL bDirectory, const CString& strPath, DWORD dwError);
+
+    // The identity chain, where the system lists file ids through a directory's handle: each
+    // directory of the walk is held open once it is proved to be the one its parent lists
+    // (the top: once it is proved to lie at its place), its entries are listed through that
+    // handle, and an entry opened by its path is acted on only when it is the very entry
+    // listed there. The directory being cleared, its volume and its listing:
+    CEntryHandle* m_pDirectory;
+    DWORD m_dwDirectoryVolume;
+    const std::vector<ListedEntry>* m_pListing;
+    // Handed from RemoveSubdirectory to the ClearDirectory it calls for that directory.
+    CEntryHandle* m_pNextDirectory;
+    BOOL m_bLeftChanging;
+
+    // Takes the directory's handle into the chain: lists it. FALSE when the listing failed
+    // (named as left); bChain FALSE when the system lists no ids (the path walk goes on).
+    BOOL ListThroughHandle(const CString& strDir, CEntryHandle& directory, BOOL& bChain,
+                           std::vector<ListedEntry>& listing);
+    void CollectListed(const CString& strDir, BOOL bDirectories, CStringListEx& lstNames);
+    // The chain's walk of one file and one sub-directory of the directory being cleared.
+    BOOL DeleteListedFile(const CString& strPath);
+    BOOL RemoveListedSubdirectory(const CString& strPath);
+    // Whether the open entry is the one listed under its name and lies at its place; when not,
+    // it is named as left and FALSE comes back.
+    BOOL IsTheListedEntry(BOOL bDirectory, const CString& strPath, CEntryHandle& entry,
+                          const ListedEntry& listed, DWORD& dwAttributes);
+    // After a deletion through a handle that is now closed: TRUE when the directory's listing
+    // no longer holds the entry; otherwise it is named as left.
+    BOOL IsGoneFromListing(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
 
     // The tree being cleared: its top as given (no trailing backslash) and its final path.
     CString m_strTreeTop;

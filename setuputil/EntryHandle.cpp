@@ -64,11 +64,19 @@ BOOL CEntryHandle::IsAvailable() {
 }
 
 BOOL CEntryHandle::Open(const CString& strPath) {
+    return OpenWith(strPath, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+}
+
+BOOL CEntryHandle::OpenDirectory(const CString& strPath) {
+    return OpenWith(strPath,
+                    FILE_LIST_DIRECTORY | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+}
+
+BOOL CEntryHandle::OpenWith(const CString& strPath, DWORD dwAccess) {
     Close();
     m_hEntry =
-        CreateFileA(strPath, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        CreateFileA(strPath, dwAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (m_hEntry == INVALID_HANDLE_VALUE) {
         m_dwError = GetLastError();
         return FALSE;

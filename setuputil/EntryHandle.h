@@ -21,6 +21,9 @@ public:
     // Opens the entry (file or directory) for attribute changes and deletion, sharing all
     // access with others. FALSE with the system's error (GetError).
     BOOL Open(const CString& strPath);
+    // The same for a directory, which may also be listed through the handle.
+    BOOL OpenDirectory(const CString& strPath);
+    HANDLE GetHandle() const { return m_hEntry; }
     // Where the open entry lies, as a plain path (see GetFinalPath of FinalPath.h).
     BOOL GetFinalPath(CString& strFinal);
     // TRUE when the open entry lies exactly at strExpected (a to z folded, trailing
@@ -43,6 +46,7 @@ private:
     CEntryHandle& operator=(const CEntryHandle&);
 
     BOOL SetInformation(void* pInfo, ULONG nLength, int nClass);
+    BOOL OpenWith(const CString& strPath, DWORD dwAccess);
 
     HANDLE m_hEntry;
     DWORD m_dwError;

@@ -41,6 +41,7 @@ const std::set<std::string>& fault_operations() {
         "GetFullPathNameA",
         "GetFinalPathNameByHandleA",
         "NtSetInformationFile",
+        "NtQueryDirectoryFile",
         "GetFileInformationByHandle",
         "SetFileInformationByHandle",
         "GetTempFileNameA",
