@@ -49,6 +49,14 @@ const char kReasonHoldsLeft[] = "something in it stays";
 const char kReasonLink[] = "a link to another place: left alone";
 const char kReasonNotListed[] = "it is not the entry its folder lists (it changed meanwhile)";
 const char kReasonStillThere[] = "it is still there after its deletion";
+// Opens of one listed entry while it keeps being another: each open is checked as the first.
+const int kOpenAttempts = 8;
+// Opens of a sub-directory, once it proved to be the listed one, that must each reach it again
+// before anything below it is deleted.
+const int kSteadyOpens = 8;
+const char kReasonChanging[] =
+    "it kept changing places while it was checked: nothing in it is deleted";
+const char kReasonInChanging[] = "its folder kept changing places: left alone";
 
 // Equality with only the letters a to z folded.
 BOOL EqualNoCase(const CString& strA, const CString& strB) {
@@ -311,6 +319,7 @@ CFileManagementPrompt::CFileManagementPrompt()
       m_pListing(NULL),
       m_pNextDirectory(NULL),
       m_bLeftChanging(FALSE),
+      m_nNamingOnly(0),
       m_bStopped(FALSE) {
     m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT_PROMPT);
 }
@@ -595,31 +604,73 @@ void CFileManagementPrompt::CollectListed(const CString& strDir, BOOL bDirectori
     }
 }
 
-BOOL CFileManagementPrompt::IsTheListedEntry(BOOL bDirectory, const CString& strPath,
-                                             CEntryHandle& entry, const ListedEntry& listed,
-                                             DWORD& dwAttributes) {
+const char* CFileManagementPrompt::WhyNotTheListedEntry(const CString& strPath, CEntryHandle& entry,
+                                                        const ListedEntry& listed,
+                                                        DWORD& dwAttributes) {
     EntryIdentity identity = {};
     if (!entry.GetAttributes(dwAttributes) || !GetIdentityOfHandle(entry.GetHandle(), identity)) {
-        ReportLeft(bDirectory, strPath, kReasonNotPlain);
-        return FALSE;
+        return kReasonNotPlain;
     }
     const BOOL bListedLink = (listed.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     const BOOL bOpenedLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    const char* pszReason = NULL;
     if (bListedLink && !bOpenedLink) {
         // The open went through the link (as Wine's does): what was opened is its target.
-        pszReason = kReasonLink;
-    } else if (!entry.IsAt(ExpectedPlace(strPath))) {
-        pszReason = kReasonElsewhere;
-    } else if (!IsListedIdentity(identity, m_dwDirectoryVolume, listed)) {
-        pszReason = kReasonNotListed;
+        return kReasonLink;
     }
-    if (pszReason != NULL) {
-        m_bLeftChanging = TRUE;
-        ReportLeft(bDirectory, strPath, pszReason);
-        return FALSE;
+    if (!entry.IsAt(ExpectedPlace(strPath))) {
+        return kReasonElsewhere;
+    }
+    if (!IsListedIdentity(identity, m_dwDirectoryVolume, listed)) {
+        return kReasonNotListed;
+    }
+    return NULL;
+}
+
+BOOL CFileManagementPrompt::OpenListedEntry(BOOL bDirectory, const CString& strPath,
+                                            const ListedEntry& listed, CEntryHandle& entry,
+                                            DWORD& dwAttributes, DWORD& dwOpenError) {
+    dwOpenError = 0;
+    const char* pszReason = NULL;
+    for (int nAttempt = 0; nAttempt < kOpenAttempts; ++nAttempt) {
+        if (!(bDirectory ? entry.OpenDirectory(strPath) : entry.Open(strPath))) {
+            dwOpenError = entry.GetError();
+            return FALSE;
+        }
+        pszReason = WhyNotTheListedEntry(strPath, entry, listed, dwAttributes);
+        if (pszReason == NULL) {
+            return TRUE;
+        }
+        entry.Close();
+        if (pszReason == kReasonNotPlain ||
+            (listed.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            break;  // what the listing itself says: another open tells nothing new
+        }
+    }
+    m_bLeftChanging = TRUE;
+    ReportLeft(bDirectory, strPath, pszReason);
+    return FALSE;
+}
+
+BOOL CFileManagementPrompt::StaysTheListedEntry(const CString& strPath, const ListedEntry& listed) {
+    for (int nOpen = 0; nOpen < kSteadyOpens; ++nOpen) {
+        CEntryHandle again;
+        DWORD dwAttributes = 0;
+        if (!again.OpenDirectory(strPath) ||
+            WhyNotTheListedEntry(strPath, again, listed, dwAttributes) != NULL) {
+            return FALSE;
+        }
     }
     return TRUE;
+}
+
+BOOL CFileManagementPrompt::IsChangingFolder(const CString& strPath) const {
+    POSITION pos = m_lstChangingFolders.GetHeadPosition();
+    while (pos != NULL) {
+        if (m_lstChangingFolders.GetNext(pos).CompareNoCase(strPath) == 0) {
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 BOOL CFileManagementPrompt::IsGoneFromListing(BOOL bDirectory, const CString& strPath,
@@ -651,21 +702,23 @@ BOOL CFileManagementPrompt::DeleteListedFile(const CString& strPath) {
         return TRUE;
     }
     const ListedEntry listed = *pListed;
+    if (m_nNamingOnly > 0) {
+        ReportLeft(FALSE, strPath, kReasonInChanging);
+        return TRUE;
+    }
     for (;;) {
         CEntryHandle entry;
-        if (!entry.Open(strPath)) {
-            DWORD dwError = entry.GetError();
-            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
-                return TRUE;
+        DWORD dwAttributes = 0;
+        DWORD dwError = 0;
+        if (!OpenListedEntry(FALSE, strPath, listed, entry, dwAttributes, dwError)) {
+            if (dwError == 0 || dwError == ERROR_FILE_NOT_FOUND ||
+                dwError == ERROR_PATH_NOT_FOUND) {
+                return TRUE;  // left and named, or gone
             }
             if (!RetryAfterFailure(FALSE, strPath, dwError)) {
                 return FALSE;
             }
             continue;
-        }
-        DWORD dwAttributes = 0;
-        if (!IsTheListedEntry(FALSE, strPath, entry, listed, dwAttributes)) {
-            return TRUE;
         }
         if ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             ReportLeft(FALSE, strPath, kReasonNotPlain);
@@ -700,16 +753,32 @@ BOOL CFileManagementPrompt::RemoveListedSubdirectory(const CString& strPath) {
     }
     const ListedEntry listed = *pListed;
     CEntryHandle entry;
-    if (!entry.OpenDirectory(strPath)) {
-        DWORD dwError = entry.GetError();
+    DWORD dwAttributes = 0;
+    DWORD dwError = 0;
+    if (!OpenListedEntry(TRUE, strPath, listed, entry, dwAttributes, dwError)) {
         if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
             return TRUE;
         }
-        ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));
+        if (dwError != 0) {
+            ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));
+        }
         return FALSE;
     }
-    DWORD dwAttributes = 0;
-    if (!IsTheListedEntry(TRUE, strPath, entry, listed, dwAttributes)) {
+    if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+        (m_nNamingOnly > 0 || IsChangingFolder(strPath) || !StaysTheListedEntry(strPath, listed))) {
+        // A folder that another program keeps exchanging: a system that deletes by path (as
+        // Wine's does when the last handle closes) could reach through whatever stands at its
+        // name at that instant. What it holds is only named, through its own handle.
+        if (m_nNamingOnly == 0) {
+            m_lstChangingFolders.AddTail(strPath);
+        }
+        m_bLeftChanging = TRUE;
+        ReportLeft(TRUE, strPath, m_nNamingOnly > 0 ? kReasonInChanging : kReasonChanging);
+        ++m_nNamingOnly;
+        m_pNextDirectory = &entry;
+        ClearDirectory(strPath);
+        m_pNextDirectory = NULL;
+        --m_nNamingOnly;
         return FALSE;
     }
     if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {

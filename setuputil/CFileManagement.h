@@ -132,6 +132,13 @@ private:
     // Handed from RemoveSubdirectory to the ClearDirectory it calls for that directory.
     CEntryHandle* m_pNextDirectory;
     BOOL m_bLeftChanging;
+    // Folders seen changing places during the walk (by path), and how deep the walk is inside
+    // one: there it only names what it finds.
+    CStringList m_lstChangingFolders;
+    int m_nNamingOnly;
+    // TRUE when the sub-directory, opened again a few times, is each time the listed one.
+    BOOL StaysTheListedEntry(const CString& strPath, const ListedEntry& listed);
+    BOOL IsChangingFolder(const CString& strPath) const;
 
     // Takes the directory's handle into the chain: lists it. FALSE when the listing failed
     // (named as left); bChain FALSE when the system lists no ids (the path walk goes on).
@@ -141,10 +148,14 @@ private:
     // The chain's walk of one file and one sub-directory of the directory being cleared.
     BOOL DeleteListedFile(const CString& strPath);
     BOOL RemoveListedSubdirectory(const CString& strPath);
-    // Whether the open entry is the one listed under its name and lies at its place; when not,
-    // it is named as left and FALSE comes back.
-    BOOL IsTheListedEntry(BOOL bDirectory, const CString& strPath, CEntryHandle& entry,
-                          const ListedEntry& listed, DWORD& dwAttributes);
+    // Why the open entry is not the one listed under its name at its place (NULL: it is).
+    const char* WhyNotTheListedEntry(const CString& strPath, CEntryHandle& entry,
+                                     const ListedEntry& listed, DWORD& dwAttributes);
+    // Opens the listed entry by its path until it is that entry (a few times at most, as
+    // each open is checked alike). FALSE with the open's error, or with 0 when the entry is
+    // named as left.
+    BOOL OpenListedEntry(BOOL bDirectory, const CString& strPath, const ListedEntry& listed,
+                         CEntryHandle& entry, DWORD& dwAttributes, DWORD& dwOpenError);
     // After a deletion through a handle that is now closed: TRUE when the directory's listing
     // no longer holds the entry; otherwise it is named as left.
     BOOL IsGoneFromListing(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
