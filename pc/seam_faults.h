@@ -8,11 +8,15 @@
 //   arm(on_dos_file().nth(2).fails_with(EIO));
 //   arm(on_dos_file().nth(1).always().fails_with(EACCES));
 //   arm(on_memory_obtain().nth(4));
+//   arm(on_medium(0x02).drive(0x80).at(0, 0, 3).always().fails_with(EIO));
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pc/bios_disk.h"
 #include "pc/chs_address.h"
 #include "pc/pc.h"
 
@@ -24,6 +28,8 @@ enum class call {
     dos_file,       // any DOS file call: dos_open, dos_read, dos_write, dos_seek, dos_close,
                     // dos_set_attributes, dos_get_attributes, dos_rename, dos_delete
     memory_obtain,  // memory_obtain, refused (it answers null)
+    medium,         // the disk itself beneath the BIOS: a read (02h) or write (03h) of its
+                    // sectors, by the hosted PC's image or device, by the fake's sector store
 };
 
 // Which calls something names, and when it applies to them: the INT 13h function, drive and
@@ -99,9 +105,9 @@ private:
 
 struct fault : call_selection<fault> {
     call target = call::dos_file;
-    // What the struck call fails with: for DOS calls an errno value (ENOSPC, EACCES, EIO, ...);
-    // for INT 13h the status (AH, carry set unless 0), with `transferred` sectors reported in
-    // AL (none are moved).
+    // What the struck call fails with: for DOS calls and the medium an errno value (ENOSPC,
+    // EACCES, EIO, ...); for INT 13h the status (AH, carry set unless 0), with `transferred`
+    // sectors reported in AL (none are moved).
     int error = 0;
     uint8_t transferred = 0;
 
@@ -132,6 +138,17 @@ inline fault on_memory_obtain() {
     f.target = call::memory_obtain;
     return f;
 }
+// A failing disk: function 0x02 names the medium's reads, 0x03 its writes. With at(c, h, s)
+// (-1 = any) it names the transfers that include such a sector, and the transfer stops at the
+// first one: the sectors before it are moved, as a device that fails at a bad sector moves
+// them; without at(), it names every transfer, which stops at its first sector. The BIOS
+// then answers 10h or CCh with the sectors moved in AL.
+inline fault on_medium(uint8_t function) {
+    fault f;
+    f.target = call::medium;
+    f.function = function;
+    return f;
+}
 
 // Arms a fault; from now on the calls it names are counted for it. Faults are asked in the
 // order they were armed: a call that one strikes is not counted by those armed after it.
@@ -147,9 +164,20 @@ bool strike_memory_obtain();
 // (AH, AL, carry) then set in regs.
 bool strike_int13(Int13Regs& regs);
 
-// Whether an armed fault that can still strike names this INT 13h request (nothing is
-// counted): a PC that can answer a call another way than by performing it (a read served from
-// memory) performs it instead, so that the fault is met.
+// How a medium fault stops the transfer it strikes.
+struct medium_failure {
+    uint32_t sectors_before = 0;  // the sectors moved before the failing one
+    int error = 0;                // the errno of the failing sector
+};
+// Called by a PC's sector store at the start of a transfer (function 0x02 or 0x03) of `count`
+// sectors from `first_sector` (counted from 0) on a drive of `shape`: the failure when a fault
+// strikes it.
+std::optional<medium_failure> strike_medium(uint8_t function, uint8_t drive, const DiskShape& shape,
+                                            uint64_t first_sector, uint32_t count);
+
+// Whether an armed fault that can still strike names this INT 13h request, or a read of the
+// medium of its drive (nothing is counted): a PC that can answer a call another way than by
+// performing it (a read served from memory) performs it instead, so that the fault is met.
 bool armed_for_int13(const Int13Regs& regs);
 
 // Disarms every fault. Those that never struck are kept for take_missed().

@@ -96,11 +96,15 @@ Machine& machine() {
 
 // ---- BIOS ---------------------------------------------------------------------------------
 
+// The sectors a drive's disk holds (those never written read as zeros). A medium fault that
+// strikes a transfer stops it at its failing sector: the sectors before it are moved.
 class SparseStore : public SectorStore {
 public:
-    explicit SparseStore(std::map<uint64_t, std::array<uint8_t, 512>>& sectors)
-        : sectors_(sectors) {}
+    SparseStore(std::map<uint64_t, std::array<uint8_t, 512>>& sectors, uint8_t drive,
+                const DiskShape& shape)
+        : sectors_(sectors), drive_(drive), shape_(shape) {}
     uint32_t read_sectors_at(uint64_t offset, uint8_t* data, uint32_t count) override {
+        count = sectors_before_failure(0x02, offset, count);
         for (uint32_t i = 0; i < count; ++i) {
             const auto found = sectors_.find(offset / 512 + i);
             if (found == sectors_.end()) {
@@ -112,6 +116,7 @@ public:
         return count;
     }
     uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) override {
+        count = sectors_before_failure(0x03, offset, count);
         for (uint32_t i = 0; i < count; ++i) {
             std::memcpy(sectors_[offset / 512 + i].data(), data + size_t{i} * 512, 512);
         }
@@ -119,7 +124,14 @@ public:
     }
 
 private:
+    uint32_t sectors_before_failure(uint8_t function, uint64_t offset, uint32_t count) const {
+        const auto failure = faults::strike_medium(function, drive_, shape_, offset / 512, count);
+        return failure ? failure->sectors_before : count;
+    }
+
     std::map<uint64_t, std::array<uint8_t, 512>>& sectors_;
+    uint8_t drive_;
+    DiskShape shape_;
 };
 
 int drives_of_kind(bool floppy) {
@@ -157,7 +169,7 @@ void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
         return;
     }
     Drive& d = found->second;
-    SparseStore store(d.sectors);
+    SparseStore store(d.sectors, regs.dl, d.shape);
     BiosDrive drive;
     drive.floppy = d.floppy;
     drive.capacity = d.capacity;
