@@ -37,8 +37,11 @@ std::string describe(const fault& f) {
         text += " at " + std::to_string(f.cylinder) + "/" + std::to_string(f.head) + "/" +
                 std::to_string(f.sector);
     }
+    const std::string answer = f.whole_answer ? "answered in whole"
+                               : f.carry >= 0 ? "answers AH " + hex(f.error)
+                                              : "fails with " + std::to_string(f.error);
     return text + ", call " + std::to_string(f.skip_count + 1) + (f.use_count < 0 ? " on" : "") +
-           " (fails with " + std::to_string(f.error) + "), was never made";
+           " (" + answer + "), was never made";
 }
 
 // The fault that strikes this call, or null; counts the call for the faults it passes.
@@ -107,9 +110,13 @@ bool strike_int13(Int13Regs& regs) {
     if (f == nullptr) {
         return false;
     }
+    if (f->whole_answer) {
+        regs = f->answer_regs;
+        return true;
+    }
     regs.ah = static_cast<uint8_t>(f->error);
     regs.al = f->transferred;
-    regs.carry = f->error != 0;
+    regs.carry = f->carry < 0 ? f->error != 0 : f->carry == 1;
     return true;
 }
 

@@ -8,6 +8,8 @@
 //   arm(on_dos_file().nth(2).fails_with(EIO));
 //   arm(on_dos_file().nth(1).always().fails_with(EACCES));
 //   arm(on_memory_obtain().nth(4));
+//   arm(on_int13(0x15).drive(0x81).always().type(0));   // carry clear, AH = 0: no drive
+//   arm(on_int13(0x08).drive(0).answer(regs));           // the whole answer
 //   arm(on_medium(0x02).drive(0x80).at(0, 0, 3).always().fails_with(EIO));
 #pragma once
 
@@ -32,12 +34,12 @@ enum class call {
                     // sectors, by the hosted PC's image or device, by the fake's sector store
 };
 
-// Which calls something names, and when it applies to them: the INT 13h function, drive and
-// C/H/S (-1 = any; the C/H/S is compared for 02h and 03h only), the named calls that pass
-// before it applies, and how many it applies to then (-1 = every one from then on). Shared by
-// faults and by the fake PC's scripted answers; Derived is the type the steps answer.
-template <typename Derived>
-struct call_selection {
+// A fault: the calls it names (the INT 13h or medium function, the drive and C/H/S, -1 = any;
+// for INT 13h the C/H/S is compared for 02h and 03h only), when it strikes them (the named
+// calls that pass first, and how many it strikes then, -1 = every one from then on) and what
+// the struck call answers.
+struct fault {
+    call target = call::dos_file;
     int function = -1;
     int drive_number = -1;
     int cylinder = -1;
@@ -45,33 +47,64 @@ struct call_selection {
     int sector = -1;
     int skip_count = 0;
     int use_count = 1;
+    // What the struck call fails with: for DOS calls and the medium an errno value (ENOSPC,
+    // EACCES, EIO, ...); for INT 13h the status (AH, carry set unless 0, or as `carry` says
+    // when it is 0 or 1), with `transferred` sectors reported in AL (none are moved).
+    int error = 0;
+    uint8_t transferred = 0;
+    int carry = -1;
+    // For INT 13h, an answer in whole instead (a BIOS that answers 08h or 15h its own way).
+    bool whole_answer = false;
+    Int13Regs answer_regs;
 
-    Derived& drive(int number) {
+    fault& drive(int number) {
         drive_number = number;
-        return self();
+        return *this;
     }
-    Derived& at(int c, int h, int s) {
+    fault& at(int c, int h, int s) {
         cylinder = c;
         head = h;
         sector = s;
-        return self();
+        return *this;
     }
-    Derived& skip(int calls) {
+    fault& skip(int calls) {
         skip_count = calls;
-        return self();
+        return *this;
     }
-    // Applies from the nth call it names from when it is armed (1 = the next one).
-    Derived& nth(int call_number) {
+    // Strikes from the nth call it names from when it is armed (1 = the next one).
+    fault& nth(int call_number) {
         skip_count = call_number - 1;
-        return self();
+        return *this;
     }
-    Derived& times(int calls) {
+    fault& times(int calls) {
         use_count = calls;
-        return self();
+        return *this;
     }
-    Derived& always() {
+    fault& always() {
         use_count = -1;
-        return self();
+        return *this;
+    }
+
+    fault& status(uint8_t value, uint8_t sectors_reported = 0) {
+        error = value;
+        transferred = sectors_reported;
+        return *this;
+    }
+    // An INT 13h answer of AH = `value` and the carry flag as given, AL = 0 (for function 15h,
+    // a drive type).
+    fault& type(uint8_t value, bool carry_flag = false) {
+        error = value;
+        carry = carry_flag ? 1 : 0;
+        return *this;
+    }
+    fault& answer(const Int13Regs& out) {
+        whole_answer = true;
+        answer_regs = out;
+        return *this;
+    }
+    fault& fails_with(int errno_value) {
+        error = errno_value;
+        return *this;
     }
 
     // Whether an INT 13h request is one it names.
@@ -85,7 +118,7 @@ struct call_selection {
         return (cylinder < 0 || cylinder == chs_cylinder(in.ch, in.cl)) &&
                (head < 0 || head == in.dh) && (sector < 0 || sector == chs_sector(in.cl));
     }
-    // Counts a call it names: true when it applies to that call (`skipped` and `used` are the
+    // Counts a call it names: true when it strikes that call (`skipped` and `used` are the
     // calls counted so far).
     bool takes_turn(int& skipped, int& used) const {
         if (skipped < skip_count) {
@@ -97,28 +130,6 @@ struct call_selection {
         }
         ++used;
         return true;
-    }
-
-private:
-    Derived& self() { return static_cast<Derived&>(*this); }
-};
-
-struct fault : call_selection<fault> {
-    call target = call::dos_file;
-    // What the struck call fails with: for DOS calls and the medium an errno value (ENOSPC,
-    // EACCES, EIO, ...); for INT 13h the status (AH, carry set unless 0), with `transferred`
-    // sectors reported in AL (none are moved).
-    int error = 0;
-    uint8_t transferred = 0;
-
-    fault& status(uint8_t value, uint8_t sectors_reported = 0) {
-        error = value;
-        transferred = sectors_reported;
-        return *this;
-    }
-    fault& fails_with(int errno_value) {
-        error = errno_value;
-        return *this;
     }
 };
 
@@ -161,7 +172,7 @@ bool strike_dos_file(int& error);
 // then refused).
 bool strike_memory_obtain();
 // Called by a PC at the start of an INT 13h call: true when a fault strikes it, its answer
-// (AH, AL, carry) then set in regs.
+// (AH, AL, carry, or the whole answer) then set in regs.
 bool strike_int13(Int13Regs& regs);
 
 // How a medium fault stops the transfer it strikes.

@@ -33,12 +33,6 @@ struct Drive {
     std::map<uint64_t, std::array<uint8_t, 512>> sectors;  // by LBA; absent = zeros
 };
 
-struct ScriptState {
-    Int13Script script;
-    int skipped = 0;
-    int used = 0;
-};
-
 struct DosDrive {
     uint16_t sectors_per_cluster = 1;
     std::optional<uint64_t> free_bytes;
@@ -59,7 +53,6 @@ struct Handle {
 
 struct Machine {
     std::map<uint8_t, Drive> drives;
-    std::vector<ScriptState> scripts;
     std::vector<Int13Call> log;
 
     uint16_t version = 0x0616;
@@ -142,23 +135,6 @@ int drives_of_kind(bool floppy) {
         }
     }
     return n;
-}
-
-bool apply_script(Int13Regs& regs) {
-    for (ScriptState& st : machine().scripts) {
-        if (!st.script.names_int13(regs) || !st.script.takes_turn(st.skipped, st.used)) {
-            continue;
-        }
-        if (st.script.whole_answer) {
-            regs = st.script.regs;
-        } else {
-            regs.ah = st.script.ah;
-            regs.al = st.script.al;
-            regs.carry = st.script.carry;
-        }
-        return true;
-    }
-    return false;
 }
 
 void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
@@ -373,10 +349,6 @@ void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
     std::memcpy(d.sectors[lba].data(), data.data(), 512);
 }
 
-void script_int13(const Int13Script& script) {
-    machine().scripts.push_back({script, 0, 0});
-}
-
 const std::vector<Int13Call>& int13_log() {
     return machine().log;
 }
@@ -534,14 +506,14 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
         machine().log.push_back(call);
         return;
     }
-    if (!faults::strike_int13(regs) && !fake::apply_script(regs)) {
+    if (!faults::strike_int13(regs)) {
         fake::answer_int13(regs, buffer, buffer_size);
     }
     call.out = regs;
     machine().log.push_back(call);
 }
 
-// The fake PC holds no read-ahead: every read of the tests goes through int13, its scripts
+// The fake PC holds no read-ahead: every read of the tests goes through int13, its faults
 // and its log.
 const uint8_t* int13_read_view(const Int13Regs&) {
     return nullptr;

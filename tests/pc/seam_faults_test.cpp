@@ -137,6 +137,36 @@ TEST_F(SeamFaultsTest, AStruckInt13CallAnswersTheStatusAndTheSectorsReported) {
     EXPECT_FALSE(faults::strike_int13(after));
 }
 
+// A fault may give the BIOS's own answer instead of a failure: a drive type with the carry
+// flag as given, or a whole set of registers.
+TEST_F(SeamFaultsTest, AStruckInt13CallCanGetTheBiosOwnAnswer) {
+    faults::arm(faults::on_int13(0x15).type(0));
+    faults::arm(faults::on_int13(0x15).type(0x01, true));
+    pc::Int13Regs whole;
+    whole.ah = 0;
+    whole.ch = 0x4F;
+    whole.cl = 0x15;
+    whole.dh = 1;
+    whole.carry = true;
+    faults::arm(faults::on_int13(0x08).answer(whole));
+
+    pc::Int13Regs none = request(0x15, 0x81);
+    ASSERT_TRUE(faults::strike_int13(none));
+    EXPECT_EQ(none.ah, 0);
+    EXPECT_FALSE(none.carry);
+    EXPECT_EQ(none.dl, 0x81);  // the rest as asked
+    pc::Int13Regs failed = request(0x15, 0x81);
+    ASSERT_TRUE(faults::strike_int13(failed));
+    EXPECT_EQ(failed.ah, 0x01);
+    EXPECT_TRUE(failed.carry);
+    pc::Int13Regs parameters = request(0x08, 0x00);
+    ASSERT_TRUE(faults::strike_int13(parameters));
+    EXPECT_EQ(parameters.ch, 0x4F);
+    EXPECT_EQ(parameters.cl, 0x15);
+    EXPECT_EQ(parameters.dh, 1);
+    EXPECT_TRUE(parameters.carry);
+}
+
 // A medium fault names the transfers that include its sector, and answers how many of the
 // transfer's sectors come before it. The transfer: sectors 2 to 5 of head 1, cylinder 3.
 TEST_F(SeamFaultsTest, AMediumFaultStopsTheTransfersItNamesAtItsSector) {
