@@ -26,10 +26,11 @@ std::string hex(int value) {
 }
 
 std::string describe(const fault& f) {
-    std::string text = f.target == call::int13           ? "INT 13h " + hex(f.function)
-                       : f.target == call::medium        ? "disk medium " + hex(f.function)
-                       : f.target == call::memory_obtain ? "memory_obtain"
-                                                         : "DOS file call";
+    std::string text = f.target == call::int13            ? "INT 13h " + hex(f.function)
+                       : f.target == call::medium         ? "disk medium " + hex(f.function)
+                       : f.target == call::memory_obtain  ? "memory_obtain"
+                       : f.target == call::dos_free_space ? "DOS free-space query"
+                                                          : "DOS file call";
     if (f.drive_number >= 0) {
         text += " on drive " + hex(f.drive_number);
     }
@@ -44,10 +45,12 @@ std::string describe(const fault& f) {
            " (" + answer + "), was never made";
 }
 
-// The fault that strikes this call, or null; counts the call for the faults it passes.
-const fault* striking(call c, const Int13Regs* regs) {
+// The fault that strikes this call (of `drive` for a free-space query), or null; counts the
+// call for the faults it passes.
+const fault* striking(call c, const Int13Regs* regs, int drive = -1) {
     for (armed_fault& a : armed()) {
-        if (a.f.target != c || (c == call::int13 && !a.f.names_int13(*regs))) {
+        if (a.f.target != c || (c == call::int13 && !a.f.names_int13(*regs)) ||
+            (c == call::dos_free_space && a.f.drive_number >= 0 && a.f.drive_number != drive)) {
             continue;
         }
         if (a.f.takes_turn(a.skipped, a.used)) {
@@ -103,6 +106,10 @@ bool strike_dos_file(int& error) {
 
 bool strike_memory_obtain() {
     return striking(call::memory_obtain, nullptr) != nullptr;
+}
+
+bool strike_dos_free_space(uint8_t drive) {
+    return striking(call::dos_free_space, nullptr, drive) != nullptr;
 }
 
 bool strike_int13(Int13Regs& regs) {

@@ -8,6 +8,7 @@
 //   arm(on_dos_file().nth(2).fails_with(EIO));
 //   arm(on_dos_file().nth(1).always().fails_with(EACCES));
 //   arm(on_memory_obtain().nth(4));
+//   arm(on_dos_free_space().drive(3).always());
 //   arm(on_int13(0x15).drive(0x81).always().type(0));   // carry clear, AH = 0: no drive
 //   arm(on_int13(0x08).drive(0).answer(regs));           // the whole answer
 //   arm(on_medium(0x02).drive(0x80).at(0, 0, 3).always().fails_with(EIO));
@@ -26,12 +27,15 @@ namespace pc::faults {
 
 // The calls a fault can name.
 enum class call {
-    int13,          // INT 13h of one function, on a drive and at a C/H/S when those are given
-    dos_file,       // any DOS file call: dos_open, dos_read, dos_write, dos_seek, dos_close,
-                    // dos_set_attributes, dos_get_attributes, dos_rename, dos_delete
-    memory_obtain,  // memory_obtain, refused (it answers null)
-    medium,         // the disk itself beneath the BIOS: a read (02h) or write (03h) of its
-                    // sectors, by the hosted PC's image or device, by the fake's sector store
+    int13,           // INT 13h of one function, on a drive and at a C/H/S when those are given
+    dos_file,        // any DOS file call: dos_open, dos_read, dos_write, dos_seek, dos_close,
+                     // dos_set_attributes, dos_get_attributes, dos_rename, dos_delete
+    memory_obtain,   // memory_obtain, refused (it answers null)
+    dos_free_space,  // dos_sectors_per_cluster (INT 21h 36h), of a DOS drive number as the
+                     // call gives it (0 = current, 3 = C:) when drive() is given; it answers
+                     // FFFFh, as for a drive that is not valid
+    medium,          // the disk itself beneath the BIOS: a read (02h) or write (03h) of its
+                     // sectors, by the hosted PC's image or device, by the fake's sector store
 };
 
 // A fault: the calls it names (the INT 13h or medium function, the drive and C/H/S, -1 = any;
@@ -149,6 +153,11 @@ inline fault on_memory_obtain() {
     f.target = call::memory_obtain;
     return f;
 }
+inline fault on_dos_free_space() {
+    fault f;
+    f.target = call::dos_free_space;
+    return f;
+}
 // A failing disk: function 0x02 names the medium's reads, 0x03 its writes. With at(c, h, s)
 // (-1 = any) it names the transfers that include such a sector, and the transfer stops at the
 // first one: the sectors before it are moved, as a device that fails at a bad sector moves
@@ -171,6 +180,9 @@ bool strike_dos_file(int& error);
 // Called by a PC at the start of memory_obtain: true when a fault strikes it (the request is
 // then refused).
 bool strike_memory_obtain();
+// Called by a PC at the start of dos_sectors_per_cluster(drive): true when a fault strikes it
+// (the call then answers FFFFh).
+bool strike_dos_free_space(uint8_t drive);
 // Called by a PC at the start of an INT 13h call: true when a fault strikes it, its answer
 // (AH, AL, carry, or the whole answer) then set in regs.
 bool strike_int13(Int13Regs& regs);

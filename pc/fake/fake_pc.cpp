@@ -36,7 +36,6 @@ struct Drive {
 struct DosDrive {
     uint16_t sectors_per_cluster = 1;
     std::optional<uint64_t> free_bytes;
-    bool free_space_fails = false;
 };
 
 struct File {
@@ -290,8 +289,8 @@ void reset() {
     }
     m = Machine();
     faults::disarm_all();
-    m.dos_drives['A'] = DosDrive{1, std::nullopt, false};
-    m.dos_drives['C'] = DosDrive{4, std::nullopt, false};
+    m.dos_drives['A'] = DosDrive{1, std::nullopt};
+    m.dos_drives['C'] = DosDrive{4, std::nullopt};
 }
 
 void add_floppy_drive(uint8_t unit, FloppyFormat capacity) {
@@ -374,15 +373,11 @@ void set_current_drive(uint8_t drive) {
 }
 
 void add_dos_drive(char letter, uint16_t sectors_per_cluster, std::optional<uint64_t> free_bytes) {
-    machine().dos_drives[upper(letter)] = DosDrive{sectors_per_cluster, free_bytes, false};
+    machine().dos_drives[upper(letter)] = DosDrive{sectors_per_cluster, free_bytes};
 }
 
 void remove_dos_drive(char letter) {
     machine().dos_drives.erase(upper(letter));
-}
-
-void fail_free_space_query(char letter) {
-    machine().dos_drives[upper(letter)].free_space_fails = true;
 }
 
 void add_directory(std::string_view name) {
@@ -755,9 +750,12 @@ void dos_select_drive(uint8_t drive) {
 }
 
 uint16_t dos_sectors_per_cluster(uint8_t drive) {
+    if (faults::strike_dos_free_space(drive)) {
+        return 0xFFFF;
+    }
     const uint8_t index = drive == 0 ? machine().current_drive : static_cast<uint8_t>(drive - 1);
     const auto found = machine().dos_drives.find(static_cast<char>('A' + index));
-    if (found == machine().dos_drives.end() || found->second.free_space_fails) {
+    if (found == machine().dos_drives.end()) {
         return 0xFFFF;
     }
     return found->second.sectors_per_cluster;

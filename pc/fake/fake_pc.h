@@ -76,8 +76,6 @@ void set_current_drive(uint8_t drive);  // 0 = A:
 void add_dos_drive(char letter, uint16_t sectors_per_cluster,
                    std::optional<uint64_t> free_bytes = std::nullopt);
 void remove_dos_drive(char letter);
-// Lets the drive exist for file access but makes DOS fail its free-space query (FFFFh).
-void fail_free_space_query(char letter);
 
 // Files by full DOS name ("C:\DIR\NAME.EXT"; case does not matter). Names without a drive
 // are on the current drive; all names are relative to the drive's root. put_file and

@@ -595,6 +595,16 @@ TEST_F(PcContract, AMediumFaultStopsTheTransferAtItsSector) {
     EXPECT_EQ(r.al, 0);
 }
 
+// A failing free-space query answers as for a drive that is not valid; it strikes the drive
+// number it names, as the call gives it.
+TEST_F(PcContract, AFaultFailsTheFreeSpaceQueryOfItsDrive) {
+    start_machine();
+    pc::faults::arm(pc::faults::on_dos_free_space().drive(3));
+    EXPECT_EQ(pc::dos_sectors_per_cluster(0), 4);  // C: as the current drive: not named
+    EXPECT_EQ(pc::dos_sectors_per_cluster(3), 0xFFFF);
+    EXPECT_EQ(pc::dos_sectors_per_cluster(3), 4);
+}
+
 // A refusal of memory is a fault that names the obtain it strikes.
 TEST_F(PcContract, AFaultRefusesTheObtainItNames) {
     start_machine();
