@@ -1,7 +1,8 @@
 // Faults made to strike the seam's calls, on any PC that consults them (the fake PC and the
 // hosted PC alike): a fault names the call and the time it strikes. A PC asks at the start of
-// every call a fault can name, and fails that call when a fault strikes it. Tests check at
-// their end that every fault they armed did strike.
+// every call a fault can name, and fails that call when a fault strikes it (or, for INT 13h,
+// gives the answer the fault holds). Tests check at their end that every fault they armed
+// did strike.
 //
 // Built in steps:
 //   arm(on_int13(0x02).drive(0x80).at(0, 0, 1).times(3).status(0x10));
@@ -137,26 +138,24 @@ struct fault {
     }
 };
 
-inline fault on_int13(uint8_t function) {
+// A fault that names the calls of `target` (of `function`, for INT 13h and the medium).
+inline fault on_call(call target, int function = -1) {
     fault f;
-    f.target = call::int13;
+    f.target = target;
     f.function = function;
     return f;
 }
+inline fault on_int13(uint8_t function) {
+    return on_call(call::int13, function);
+}
 inline fault on_dos_file() {
-    fault f;
-    f.target = call::dos_file;
-    return f;
+    return on_call(call::dos_file);
 }
 inline fault on_memory_obtain() {
-    fault f;
-    f.target = call::memory_obtain;
-    return f;
+    return on_call(call::memory_obtain);
 }
 inline fault on_dos_free_space() {
-    fault f;
-    f.target = call::dos_free_space;
-    return f;
+    return on_call(call::dos_free_space);
 }
 // A failing disk: function 0x02 names the medium's reads, 0x03 its writes. With at(c, h, s)
 // (-1 = any) it names the transfers that include such a sector, and the transfer stops at the
@@ -164,10 +163,7 @@ inline fault on_dos_free_space() {
 // them; without at(), it names every transfer, which stops at its first sector. The BIOS
 // then answers 10h or CCh with the sectors moved in AL.
 inline fault on_medium(uint8_t function) {
-    fault f;
-    f.target = call::medium;
-    f.function = function;
-    return f;
+    return on_call(call::medium, function);
 }
 
 // Arms a fault; from now on the calls it names are counted for it. Faults are asked in the
