@@ -673,6 +673,24 @@ BOOL CFileManagementPrompt::IsChangingFolder(const CString& strPath) const {
     return FALSE;
 }
 
+BOOL CFileManagementPrompt::IsNoLongerListed(BOOL bDirectory, const CString& strPath,
+                                             const ListedEntry& listed) {
+    std::vector<ListedEntry> now;
+    DWORD dwError = 0;
+    if (ListDirectoryOfHandle(m_pDirectory->GetHandle(), kMaxListedEntries, now, dwError) ==
+        listingDone) {
+        const ListedEntry* pStill = FindListed(now, listed.strName);
+        if (pStill == NULL || pStill->dwIdHigh != listed.dwIdHigh ||
+            pStill->dwIdLow != listed.dwIdLow) {
+            return TRUE;  // gone, as its path says
+        }
+    }
+    // Its folder still holds it, but its path no longer leads there: the folder moved.
+    m_bLeftChanging = TRUE;
+    ReportLeft(bDirectory, strPath, kReasonNotListed);
+    return FALSE;
+}
+
 BOOL CFileManagementPrompt::IsGoneFromListing(BOOL bDirectory, const CString& strPath,
                                               const ListedEntry& listed) {
     std::vector<ListedEntry> now;
@@ -711,9 +729,12 @@ BOOL CFileManagementPrompt::DeleteListedFile(const CString& strPath) {
         DWORD dwAttributes = 0;
         DWORD dwError = 0;
         if (!OpenListedEntry(FALSE, strPath, listed, entry, dwAttributes, dwError)) {
-            if (dwError == 0 || dwError == ERROR_FILE_NOT_FOUND ||
-                dwError == ERROR_PATH_NOT_FOUND) {
-                return TRUE;  // left and named, or gone
+            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+                IsNoLongerListed(FALSE, strPath, listed);
+                return TRUE;
+            }
+            if (dwError == 0) {
+                return TRUE;  // left and named
             }
             if (!RetryAfterFailure(FALSE, strPath, dwError)) {
                 return FALSE;
@@ -757,7 +778,7 @@ BOOL CFileManagementPrompt::RemoveListedSubdirectory(const CString& strPath) {
     DWORD dwError = 0;
     if (!OpenListedEntry(TRUE, strPath, listed, entry, dwAttributes, dwError)) {
         if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
-            return TRUE;
+            return IsNoLongerListed(TRUE, strPath, listed);
         }
         if (dwError != 0) {
             ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));

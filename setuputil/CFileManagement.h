@@ -159,6 +159,9 @@ private:
     // After a deletion through a handle that is now closed: TRUE when the directory's listing
     // no longer holds the entry; otherwise it is named as left.
     BOOL IsGoneFromListing(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
+    // After an open found nothing at the entry's path: TRUE when its folder no longer lists it
+    // either; otherwise (the folder moved) it is named as left.
+    BOOL IsNoLongerListed(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
 
     // The tree being cleared: its top as given (no trailing backslash) and its final path.
     CString m_strTreeTop;

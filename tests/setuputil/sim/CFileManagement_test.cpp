@@ -347,3 +347,76 @@ TEST_F(CFileManagementSimTest, RemoveFileReportsARefusedDeletion) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry exchanged, between its folder's listing and its open, for another of the user's
+// that lands at the very same place: the final path is the same, only its identity differs.
+TEST_F(CFileManagementSimTest, AnEntryThatIsNotTheOneItsFolderListedIsLeftAlone) {
+    struct Case {
+        const char* what;
+        const char* product;  // the entry of the product's at C:\VELDOR
+        const char* users;    // the user's entry that takes its place
+        const char* inside;   // what must stay at the product's place afterwards
+    };
+    const Case cases[] = {
+        {"a folder", "DATA", "DOCS", "C:\\VELDOR\\DATA\\LETTER.DOC"},
+        {"a file", "README.TXT", "NOTES.TXT", "C:\\VELDOR\\README.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win32sim::reset();
+        win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        win32sim::make_file("C:\\VELDOR\\DEISL1.ISU", "log");
+        win32sim::make_file("C:\\VELDOR\\DATA\\SIGNATUR.DAT", "product");
+        win32sim::make_file("C:\\VELDOR\\README.TXT", "product");
+        win32sim::make_file("C:\\USER\\DOCS\\LETTER.DOC", "the user's");
+        win32sim::make_file("C:\\USER\\NOTES.TXT", "the user's");
+        win32sim::make_directory("C:\\AWAY");
+        const std::string product = std::string("C:\\VELDOR\\") + c.product;
+        const std::string users = std::string("C:\\USER\\") + c.users;
+        win32sim::after_next_listing("C:\\VELDOR", [product, users, &c] {
+            ASSERT_TRUE(
+                MoveFileA(product.c_str(), (std::string("C:\\AWAY\\") + c.product).c_str()));
+            ASSERT_TRUE(MoveFileA(users.c_str(), product.c_str()));
+        });
+        CFileManagementPrompt prompt;
+        prompt.AddExclusion(CString("DEISL1.ISU"));
+
+        EXPECT_FALSE(prompt.ClearDirectory(CStringEx("C:\\VELDOR")));
+
+        EXPECT_EQ(win32sim::file_contents(c.inside), "the user's");
+        EXPECT_TRUE(prompt.LeftEntriesThatMayChange());
+        // The product's entry went where nothing of the walk reaches it.
+        EXPECT_TRUE(win32sim::file_attributes(std::string("C:\\AWAY\\") + c.product) !=
+                    INVALID_FILE_ATTRIBUTES);
+    }
+}
+
+// A folder exchanged with one of the user's right after its own listing: what its listing
+// names is no longer at its path; the user's folder that is there now is not the listed one.
+TEST_F(CFileManagementSimTest, AFolderExchangedAfterItsListingKeepsBothFoldersWhole) {
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    win32sim::make_file("C:\\VELDOR\\DEISL1.ISU", "log");
+    win32sim::make_file("C:\\VELDOR\\DATA\\SIGNATUR.DAT", "product");
+    win32sim::make_file("C:\\USER\\DATA\\LETTER.DOC", "the user's");
+    // Each time the walk opens C:\VELDOR\DATA again, the two have changed places.
+    auto exchange = [] {
+        MoveFileA("C:\\VELDOR\\DATA", "C:\\VELDOR\\DATA.TMP");
+        MoveFileA("C:\\USER\\DATA", "C:\\VELDOR\\DATA");
+        MoveFileA("C:\\VELDOR\\DATA.TMP", "C:\\USER\\DATA");
+    };
+    win32sim::after_next_listing("C:\\VELDOR\\DATA", exchange);
+    CFileManagementPrompt prompt;
+    prompt.AddExclusion(CString("DEISL1.ISU"));
+
+    EXPECT_FALSE(prompt.ClearDirectory(CStringEx("C:\\VELDOR")));
+
+    EXPECT_TRUE(prompt.LeftEntriesThatMayChange());
+    EXPECT_TRUE(win32sim::file_exists("C:\\USER\\DATA\\SIGNATUR.DAT") ||
+                win32sim::file_exists("C:\\VELDOR\\DATA\\SIGNATUR.DAT"));
+    EXPECT_TRUE(win32sim::file_exists("C:\\USER\\DATA\\LETTER.DOC") ||
+                win32sim::file_exists("C:\\VELDOR\\DATA\\LETTER.DOC"));
+}
+
+}  // namespace
