@@ -626,13 +626,13 @@ const char* CFileManagementPrompt::WhyNotTheListedEntry(const CString& strPath, 
     return NULL;
 }
 
-BOOL CFileManagementPrompt::OpenListedEntry(BOOL bDirectory, const CString& strPath,
+BOOL CFileManagementPrompt::OpenListedEntry(BOOL bDirectory, BOOL bToList, const CString& strPath,
                                             const ListedEntry& listed, CEntryHandle& entry,
                                             DWORD& dwAttributes, DWORD& dwOpenError) {
     dwOpenError = 0;
     const char* pszReason = NULL;
     for (int nAttempt = 0; nAttempt < kOpenAttempts; ++nAttempt) {
-        if (!(bDirectory ? entry.OpenDirectory(strPath) : entry.Open(strPath))) {
+        if (!(bToList ? entry.OpenDirectory(strPath) : entry.Open(strPath))) {
             dwOpenError = entry.GetError();
             return FALSE;
         }
@@ -649,6 +649,22 @@ BOOL CFileManagementPrompt::OpenListedEntry(BOOL bDirectory, const CString& strP
     m_bLeftChanging = TRUE;
     ReportLeft(bDirectory, strPath, pszReason);
     return FALSE;
+}
+
+void CFileManagementPrompt::NameWhatItHolds(const CString& strPath, CEntryHandle& directory) {
+    // A folder that another program keeps exchanging: a system that deletes by path (as Wine's
+    // does when the last handle closes) could reach through whatever stands at its name at
+    // that instant. What it holds is only named, listed through its own handle.
+    if (m_nNamingOnly == 0) {
+        m_lstChangingFolders.AddTail(strPath);
+    }
+    m_bLeftChanging = TRUE;
+    ReportLeft(TRUE, strPath, m_nNamingOnly > 0 ? kReasonInChanging : kReasonChanging);
+    ++m_nNamingOnly;
+    m_pNextDirectory = &directory;
+    ClearDirectory(strPath);
+    m_pNextDirectory = NULL;
+    --m_nNamingOnly;
 }
 
 BOOL CFileManagementPrompt::StaysTheListedEntry(const CString& strPath, const ListedEntry& listed) {
@@ -719,48 +735,59 @@ BOOL CFileManagementPrompt::DeleteListedFile(const CString& strPath) {
     if (pListed == NULL) {
         return TRUE;
     }
-    const ListedEntry listed = *pListed;
     if (m_nNamingOnly > 0) {
         ReportLeft(FALSE, strPath, kReasonInChanging);
         return TRUE;
     }
+    RemoveListedEntry(FALSE, strPath, *pListed);
+    return !m_bStopped;
+}
+
+BOOL CFileManagementPrompt::RemoveListedEntry(BOOL bDirectory, const CString& strPath,
+                                              const ListedEntry& listed) {
     for (;;) {
         CEntryHandle entry;
         DWORD dwAttributes = 0;
         DWORD dwError = 0;
-        if (!OpenListedEntry(FALSE, strPath, listed, entry, dwAttributes, dwError)) {
+        if (!OpenListedEntry(bDirectory, FALSE, strPath, listed, entry, dwAttributes, dwError)) {
             if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
-                IsNoLongerListed(FALSE, strPath, listed);
-                return TRUE;
+                return IsNoLongerListed(bDirectory, strPath, listed);
             }
             if (dwError == 0) {
-                return TRUE;  // left and named
+                return FALSE;  // left and named
             }
-            if (!RetryAfterFailure(FALSE, strPath, dwError)) {
+            if (!RetryAfterFailure(bDirectory, strPath, dwError)) {
                 return FALSE;
             }
             continue;
         }
-        if ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            ReportLeft(FALSE, strPath, kReasonNotPlain);
-            return TRUE;
+        const BOOL bLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (!bLink && ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != bDirectory) {
+            ReportLeft(bDirectory, strPath, kReasonNotPlain);
+            return FALSE;
         }
-        if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        if (!bLink && (dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
             // A failure here shows in the deletion that follows.
             entry.SetAttributes(dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
         }
         if (!entry.Delete()) {
-            DWORD dwError = entry.GetError();
+            dwError = entry.GetError();
             entry.Close();
-            if (!RetryAfterFailure(FALSE, strPath, dwError)) {
+            if (bLink) {
+                ReportLeft(bDirectory, strPath,
+                           ErrorReason("a link that cannot be removed", dwError));
+                return FALSE;
+            }
+            if (!RetryAfterFailure(bDirectory, strPath, dwError)) {
                 return FALSE;
             }
             continue;
         }
         entry.Close();
-        if (IsGoneFromListing(FALSE, strPath, listed)) {
-            OnRemoved(FALSE, strPath);
+        if (!IsGoneFromListing(bDirectory, strPath, listed)) {
+            return FALSE;
         }
+        OnRemoved(bDirectory, strPath);
         return TRUE;
     }
 }
@@ -773,67 +800,46 @@ BOOL CFileManagementPrompt::RemoveListedSubdirectory(const CString& strPath) {
         return TRUE;
     }
     const ListedEntry listed = *pListed;
-    CEntryHandle entry;
-    DWORD dwAttributes = 0;
-    DWORD dwError = 0;
-    if (!OpenListedEntry(TRUE, strPath, listed, entry, dwAttributes, dwError)) {
-        if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
-            return IsNoLongerListed(TRUE, strPath, listed);
-        }
-        if (dwError != 0) {
-            ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));
-        }
-        return FALSE;
-    }
-    if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
-        (m_nNamingOnly > 0 || IsChangingFolder(strPath) || !StaysTheListedEntry(strPath, listed))) {
-        // A folder that another program keeps exchanging: a system that deletes by path (as
-        // Wine's does when the last handle closes) could reach through whatever stands at its
-        // name at that instant. What it holds is only named, through its own handle.
-        if (m_nNamingOnly == 0) {
-            m_lstChangingFolders.AddTail(strPath);
-        }
-        m_bLeftChanging = TRUE;
-        ReportLeft(TRUE, strPath, m_nNamingOnly > 0 ? kReasonInChanging : kReasonChanging);
-        ++m_nNamingOnly;
-        m_pNextDirectory = &entry;
-        ClearDirectory(strPath);
-        m_pNextDirectory = NULL;
-        --m_nNamingOnly;
-        return FALSE;
-    }
-    if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        // The very directory its folder lists: it is cleared through its own handle.
-        m_pNextDirectory = &entry;
-        BOOL bCleared = ClearDirectory(strPath);
-        m_pNextDirectory = NULL;
-        if (!bCleared) {
-            if (!m_bStopped) {
-                ReportLeft(TRUE, strPath, kReasonHoldsLeft);
+    {
+        // Opened to be listed only: someone's current directory shares no deletion.
+        CEntryHandle directory;
+        DWORD dwAttributes = 0;
+        DWORD dwError = 0;
+        if (!OpenListedEntry(TRUE, TRUE, strPath, listed, directory, dwAttributes, dwError)) {
+            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+                return IsNoLongerListed(TRUE, strPath, listed);
+            }
+            if (dwError != 0) {
+                ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));
             }
             return FALSE;
         }
-        if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-            entry.SetAttributes(dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
-        }
-    }
-    // A link opened as itself goes as a link and is never entered.
-    while (!entry.Delete()) {
-        if ((dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            ReportLeft(TRUE, strPath,
-                       ErrorReason("a link that cannot be removed", entry.GetError()));
+        const BOOL bLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (m_nNamingOnly > 0 && bLink) {
+            ReportLeft(TRUE, strPath, kReasonInChanging);
             return FALSE;
         }
-        if (!RetryAfterFailure(TRUE, strPath, entry.GetError())) {
+        if (!bLink && (m_nNamingOnly > 0 || IsChangingFolder(strPath) ||
+                       !StaysTheListedEntry(strPath, listed))) {
+            NameWhatItHolds(strPath, directory);
             return FALSE;
         }
+        if (!bLink) {
+            // The very directory its folder lists: it is cleared through its own handle. A
+            // link opened as itself is never entered.
+            m_pNextDirectory = &directory;
+            BOOL bCleared = ClearDirectory(strPath);
+            m_pNextDirectory = NULL;
+            if (!bCleared) {
+                if (!m_bStopped) {
+                    ReportLeft(TRUE, strPath, kReasonHoldsLeft);
+                }
+                return FALSE;
+            }
+        }
     }
-    entry.Close();
-    if (!IsGoneFromListing(TRUE, strPath, listed)) {
-        return FALSE;
-    }
-    OnRemoved(TRUE, strPath);
-    return TRUE;
+    // Emptied: it goes through a handle of its own, which must reach the listed entry again.
+    return RemoveListedEntry(TRUE, strPath, listed);
 }
 
 BOOL CFileManagementPrompt::RemoveSubdirectory(const CString& strPath) {

@@ -139,6 +139,8 @@ private:
     // TRUE when the sub-directory, opened again a few times, is each time the listed one.
     BOOL StaysTheListedEntry(const CString& strPath, const ListedEntry& listed);
     BOOL IsChangingFolder(const CString& strPath) const;
+    // Names the folder and everything in it as left, never deleting anything there.
+    void NameWhatItHolds(const CString& strPath, CEntryHandle& directory);
 
     // Takes the directory's handle into the chain: lists it. FALSE when the listing failed
     // (named as left); bChain FALSE when the system lists no ids (the path walk goes on).
@@ -154,8 +156,12 @@ private:
     // Opens the listed entry by its path until it is that entry (a few times at most, as
     // each open is checked alike). FALSE with the open's error, or with 0 when the entry is
     // named as left.
-    BOOL OpenListedEntry(BOOL bDirectory, const CString& strPath, const ListedEntry& listed,
-                         CEntryHandle& entry, DWORD& dwAttributes, DWORD& dwOpenError);
+    BOOL OpenListedEntry(BOOL bDirectory, BOOL bToList, const CString& strPath,
+                         const ListedEntry& listed, CEntryHandle& entry, DWORD& dwAttributes,
+                         DWORD& dwOpenError);
+    // Deletes the listed entry (an emptied directory, a file, a link as itself) through a
+    // handle opened for it, asking Retry/Cancel while the system refuses; TRUE when it is gone.
+    BOOL RemoveListedEntry(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
     // After a deletion through a handle that is now closed: TRUE when the directory's listing
     // no longer holds the entry; otherwise it is named as left.
     BOOL IsGoneFromListing(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);

@@ -68,8 +68,7 @@ BOOL CEntryHandle::Open(const CString& strPath) {
 }
 
 BOOL CEntryHandle::OpenDirectory(const CString& strPath) {
-    return OpenWith(strPath,
-                    FILE_LIST_DIRECTORY | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    return OpenWith(strPath, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES);
 }
 
 BOOL CEntryHandle::OpenWith(const CString& strPath, DWORD dwAccess) {

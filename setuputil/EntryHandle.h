@@ -21,7 +21,8 @@ public:
     // Opens the entry (file or directory) for attribute changes and deletion, sharing all
     // access with others. FALSE with the system's error (GetError).
     BOOL Open(const CString& strPath);
-    // The same for a directory, which may also be listed through the handle.
+    // A directory for listing through the handle and reading its attributes only: it shares
+    // everything, and asks for nothing a current directory withholds (deletion).
     BOOL OpenDirectory(const CString& strPath);
     HANDLE GetHandle() const { return m_hEntry; }
     // Where the open entry lies, as a plain path (see GetFinalPath of FinalPath.h).
