@@ -8,7 +8,7 @@
 // leaving the file is written to the run's log.
 #include <vector>
 
-#include "setuputil/EntryByHandle.h"
+#include "setuputil/EntryHandle.h"
 #include "setuputil/FinalPath.h"
 #include "uninstall/CUninstallApp.h"
 #include "uninstall/UninstallLog.h"
