@@ -1,7 +1,7 @@
 #include "setuputil/CFileManagement.h"
 
 #include "setuputil/EntryHandle.h"
-#include "setuputil/FinalPath.h"
+#include "setuputil/PathRules.h"
 #include "setuputil/SetupUtilStrings.h"
 #include "win32/win32.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "setuputil/CStringEx.h"
-#include "setuputil/FinalPath.h"
+#include "setuputil/PathRules.h"
 #include "win32/win32.h"
 
 namespace {

@@ -26,7 +26,7 @@ public:
     // everything, and asks for nothing a current directory withholds (deletion).
     BOOL OpenDirectory(const CString& strPath);
     HANDLE GetHandle() const { return m_hEntry; }
-    // Where the open entry lies, as a plain path (see GetFinalPath of FinalPath.h).
+    // Where the open entry lies, as a plain path (see GetFinalPath of PathRules.h).
     BOOL GetFinalPath(CString& strFinal);
     // TRUE when the open entry lies exactly at strExpected (a to z folded, trailing
     // backslashes ignored): it is the object found there, reached through no link.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "setuputil/EntryHandle.h"
-#include "setuputil/FinalPath.h"
+#include "setuputil/PathRules.h"
 #include "uninstall/CUninstallApp.h"
 #include "uninstall/UninstallLog.h"
 
