@@ -49,6 +49,8 @@ const char kReasonHoldsLeft[] = "something in it stays";
 const char kReasonLink[] = "a link to another place: left alone";
 const char kReasonNotListed[] = "it is not the entry its folder lists (it changed meanwhile)";
 const char kReasonStillThere[] = "it is still there after its deletion";
+// Entries whose folder is listed again together, at the latest: one listing per so many.
+const size_t kPendingBatch = 256;
 // Opens of one listed entry while it keeps being another: each open is checked as the first.
 const int kOpenAttempts = 8;
 // Opens of a sub-directory, once it proved to be the listed one, that must each reach it again
@@ -317,9 +319,11 @@ CFileManagementPrompt::CFileManagementPrompt()
       m_pDirectory(NULL),
       m_dwDirectoryVolume(0),
       m_pListing(NULL),
+      m_pListingIndex(NULL),
       m_pNextDirectory(NULL),
       m_bLeftChanging(FALSE),
       m_nNamingOnly(0),
+      m_pPending(NULL),
       m_bStopped(FALSE) {
     m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT_PROMPT);
 }
@@ -500,14 +504,22 @@ BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
     CEntryHandle* pOuterDirectory = m_pDirectory;
     const DWORD dwOuterVolume = m_dwDirectoryVolume;
     const std::vector<ListedEntry>* pOuterListing = m_pListing;
+    const CListingIndex* pOuterListingIndex = m_pListingIndex;
+    std::vector<PendingEntry>* pOuterPending = m_pPending;
+    const CListingIndex index(listing);
+    std::vector<PendingEntry> pending;
     EntryIdentity identity = {};
     if (bChain && GetIdentityOfHandle(pHanded->GetHandle(), identity)) {
         m_pDirectory = pHanded;
         m_dwDirectoryVolume = identity.dwVolume;
         m_pListing = &listing;
+        m_pListingIndex = &index;
+        m_pPending = &pending;
     } else {
         m_pDirectory = NULL;
         m_pListing = NULL;
+        m_pListingIndex = NULL;
+        m_pPending = NULL;
     }
     const int nLeftBefore = m_nLeftCount;
     CStringListEx lstDirs;
@@ -543,9 +555,13 @@ BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
             bResult = DeleteFiles(strDir.Join(kAllEntries));
         }
     }
+    // Whatever went here is named before it is told whether something here stays.
+    ConfirmPending();
     m_pDirectory = pOuterDirectory;
     m_dwDirectoryVolume = dwOuterVolume;
     m_pListing = pOuterListing;
+    m_pListingIndex = pOuterListingIndex;
+    m_pPending = pOuterPending;
     --g_nClearDepth;
     if (bStoppedInside) {
         return FALSE;
@@ -689,49 +705,57 @@ BOOL CFileManagementPrompt::IsChangingFolder(const CString& strPath) const {
     return FALSE;
 }
 
-BOOL CFileManagementPrompt::IsNoLongerListed(BOOL bDirectory, const CString& strPath,
-                                             const ListedEntry& listed) {
-    std::vector<ListedEntry> now;
-    DWORD dwError = 0;
-    if (ListDirectoryOfHandle(m_pDirectory->GetHandle(), kMaxListedEntries, now, dwError) ==
-        listingDone) {
-        const ListedEntry* pStill = FindListed(now, listed.strName);
-        if (pStill == NULL || pStill->dwIdHigh != listed.dwIdHigh ||
-            pStill->dwIdLow != listed.dwIdLow) {
-            return TRUE;  // gone, as its path says
-        }
+void CFileManagementPrompt::AddPending(BOOL bDirectory, BOOL bDeleted, const CString& strPath,
+                                       const ListedEntry& listed) {
+    PendingEntry entry = {bDirectory, bDeleted, strPath, listed};
+    m_pPending->push_back(entry);
+    if (m_pPending->size() >= kPendingBatch) {
+        ConfirmPending();
     }
-    // Its folder still holds it, but its path no longer leads there: the folder moved.
-    m_bLeftChanging = TRUE;
-    ReportLeft(bDirectory, strPath, kReasonNotListed);
-    return FALSE;
 }
 
-BOOL CFileManagementPrompt::IsGoneFromListing(BOOL bDirectory, const CString& strPath,
-                                              const ListedEntry& listed) {
+void CFileManagementPrompt::ConfirmPending() {
+    if (m_pPending == NULL || m_pPending->empty()) {
+        return;
+    }
+    std::vector<PendingEntry> pending;
+    pending.swap(*m_pPending);
     std::vector<ListedEntry> now;
     DWORD dwError = 0;
-    if (ListDirectoryOfHandle(m_pDirectory->GetHandle(), kMaxListedEntries, now, dwError) !=
-        listingDone) {
-        ReportLeft(bDirectory, strPath, ErrorReason("its folder cannot be listed again", dwError));
-        return FALSE;
+    const BOOL bListed = ListDirectoryOfHandle(m_pDirectory->GetHandle(), kMaxListedEntries, now,
+                                               dwError) == listingDone;
+    const CListingIndex index(now);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const PendingEntry& entry = pending[i];
+        const ListedEntry* pStill = bListed ? index.Find(entry.listed.strName) : NULL;
+        const BOOL bStillListed = pStill != NULL && pStill->dwIdHigh == entry.listed.dwIdHigh &&
+                                  pStill->dwIdLow == entry.listed.dwIdLow;
+        if (!entry.bDeleted) {
+            if (!bListed || bStillListed) {
+                // Its folder still holds it, but its path no longer leads there: the folder
+                // moved.
+                m_bLeftChanging = TRUE;
+                ReportLeft(entry.bDirectory, entry.strPath, kReasonNotListed);
+            }
+            // Otherwise it is gone, as its path says.
+        } else if (!bListed) {
+            ReportLeft(entry.bDirectory, entry.strPath,
+                       ErrorReason("its folder cannot be listed again", dwError));
+        } else if (bStillListed) {
+            // The system took the deletion and did not carry it out (Wine does not when the
+            // path it keeps for the handle leads elsewhere by the time the handle closes).
+            m_bLeftChanging = TRUE;
+            ReportLeft(entry.bDirectory, entry.strPath, kReasonStillThere);
+        } else {
+            OnRemoved(entry.bDirectory, entry.strPath);
+        }
     }
-    const ListedEntry* pStill = FindListed(now, listed.strName);
-    if (pStill != NULL && pStill->dwIdHigh == listed.dwIdHigh &&
-        pStill->dwIdLow == listed.dwIdLow) {
-        // The system took the deletion and did not carry it out (Wine does not when the path
-        // it keeps for the handle leads elsewhere by the time the handle closes).
-        m_bLeftChanging = TRUE;
-        ReportLeft(bDirectory, strPath, kReasonStillThere);
-        return FALSE;
-    }
-    return TRUE;
 }
 
 BOOL CFileManagementPrompt::DeleteListedFile(const CString& strPath) {
     CStringEx strName;
     CStringEx(strPath).GetFileName(strName);
-    const ListedEntry* pListed = FindListed(*m_pListing, strName);
+    const ListedEntry* pListed = m_pListingIndex->Find(strName);
     if (pListed == NULL) {
         return TRUE;
     }
@@ -751,7 +775,8 @@ BOOL CFileManagementPrompt::RemoveListedEntry(BOOL bDirectory, const CString& st
         DWORD dwError = 0;
         if (!OpenListedEntry(bDirectory, FALSE, strPath, listed, entry, dwAttributes, dwError)) {
             if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
-                return IsNoLongerListed(bDirectory, strPath, listed);
+                AddPending(bDirectory, FALSE, strPath, listed);
+                return TRUE;
             }
             if (dwError == 0) {
                 return FALSE;  // left and named
@@ -784,10 +809,7 @@ BOOL CFileManagementPrompt::RemoveListedEntry(BOOL bDirectory, const CString& st
             continue;
         }
         entry.Close();
-        if (!IsGoneFromListing(bDirectory, strPath, listed)) {
-            return FALSE;
-        }
-        OnRemoved(bDirectory, strPath);
+        AddPending(bDirectory, TRUE, strPath, listed);
         return TRUE;
     }
 }
@@ -795,7 +817,7 @@ BOOL CFileManagementPrompt::RemoveListedEntry(BOOL bDirectory, const CString& st
 BOOL CFileManagementPrompt::RemoveListedSubdirectory(const CString& strPath) {
     CStringEx strName;
     CStringEx(strPath).GetFileName(strName);
-    const ListedEntry* pListed = FindListed(*m_pListing, strName);
+    const ListedEntry* pListed = m_pListingIndex->Find(strName);
     if (pListed == NULL) {
         return TRUE;
     }
@@ -807,7 +829,8 @@ BOOL CFileManagementPrompt::RemoveListedSubdirectory(const CString& strPath) {
         DWORD dwError = 0;
         if (!OpenListedEntry(TRUE, TRUE, strPath, listed, directory, dwAttributes, dwError)) {
             if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
-                return IsNoLongerListed(TRUE, strPath, listed);
+                AddPending(TRUE, FALSE, strPath, listed);
+                return TRUE;
             }
             if (dwError != 0) {
                 ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));

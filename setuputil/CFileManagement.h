@@ -129,6 +129,7 @@ private:
     CEntryHandle* m_pDirectory;
     DWORD m_dwDirectoryVolume;
     const std::vector<ListedEntry>* m_pListing;
+    const CListingIndex* m_pListingIndex;
     // Handed from RemoveSubdirectory to the ClearDirectory it calls for that directory.
     CEntryHandle* m_pNextDirectory;
     BOOL m_bLeftChanging;
@@ -160,14 +161,25 @@ private:
                          const ListedEntry& listed, CEntryHandle& entry, DWORD& dwAttributes,
                          DWORD& dwOpenError);
     // Deletes the listed entry (an emptied directory, a file, a link as itself) through a
-    // handle opened for it, asking Retry/Cancel while the system refuses; TRUE when it is gone.
+    // handle opened for it, asking Retry/Cancel while the system refuses; TRUE when it is gone
+    // from its path (pending until its folder's next listing tells it removed or left).
     BOOL RemoveListedEntry(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
-    // After a deletion through a handle that is now closed: TRUE when the directory's listing
-    // no longer holds the entry; otherwise it is named as left.
-    BOOL IsGoneFromListing(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
-    // After an open found nothing at the entry's path: TRUE when its folder no longer lists it
-    // either; otherwise (the folder moved) it is named as left.
-    BOOL IsNoLongerListed(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
+    // Entries of the directory being cleared that its listing must be asked about again: one
+    // deleted through a handle that is now closed (removed when its folder no longer lists it,
+    // else left), or one whose path led nowhere (left when its folder still lists it, as the
+    // folder moved). They are kept and asked about together, with one listing per batch, so
+    // that a folder's walk stays linear in its size.
+    struct PendingEntry {
+        BOOL bDirectory;
+        BOOL bDeleted;
+        CString strPath;
+        ListedEntry listed;
+    };
+    std::vector<PendingEntry>* m_pPending;
+    void AddPending(BOOL bDirectory, BOOL bDeleted, const CString& strPath,
+                    const ListedEntry& listed);
+    // Lists the directory being cleared again and names each pending entry as removed or left.
+    void ConfirmPending();
 
     // The tree being cleared: its top as given (no trailing backslash) and its final path.
     CString m_strTreeTop;

@@ -1,5 +1,6 @@
 #include "setuputil/DirectoryListing.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -167,13 +168,28 @@ ListingResult ListDirectoryOfHandle(HANDLE hDirectory, int nMaxEntries,
     }
 }
 
-const ListedEntry* FindListed(const std::vector<ListedEntry>& entries, const CString& strName) {
+CListingIndex::CListingIndex(const std::vector<ListedEntry>& entries) : m_entries(entries) {
+    m_byName.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].strName.CompareNoCase(strName) == 0) {
-            return &entries[i];
-        }
+        Key key = {entries[i].strName, i};
+        key.strFolded.MakeUpper();
+        m_byName.push_back(key);
     }
-    return NULL;
+    // Stable: of names that fold alike, the first listed comes first.
+    std::stable_sort(m_byName.begin(), m_byName.end(),
+                     [](const Key& a, const Key& b) { return a.strFolded < b.strFolded; });
+}
+
+const ListedEntry* CListingIndex::Find(const CString& strName) const {
+    CString strFolded(strName);
+    strFolded.MakeUpper();
+    std::vector<Key>::const_iterator it = std::lower_bound(
+        m_byName.begin(), m_byName.end(), strFolded,
+        [](const Key& key, const CString& strWanted) { return key.strFolded < strWanted; });
+    if (it == m_byName.end() || it->strFolded != strFolded) {
+        return NULL;
+    }
+    return &m_entries[it->nAt];
 }
 
 BOOL IsListedIdentity(const EntryIdentity& identity, DWORD dwDirectoryVolume,

@@ -40,8 +40,23 @@ enum ListingResult {
 ListingResult ListDirectoryOfHandle(HANDLE hDirectory, int nMaxEntries,
                                     std::vector<ListedEntry>& entries, DWORD& dwError);
 
-// The listed entry of that name (a to z folded), or NULL.
-const ListedEntry* FindListed(const std::vector<ListedEntry>& entries, const CString& strName);
+// The entries of one listing found by name, a to z folded as names compare: sorted once, so
+// that each look-up costs the logarithm of the listing's size.
+class CListingIndex {
+public:
+    // The listing must outlive the index.
+    explicit CListingIndex(const std::vector<ListedEntry>& entries);
+    // The first listed entry of that name, or NULL.
+    const ListedEntry* Find(const CString& strName) const;
+
+private:
+    struct Key {
+        CString strFolded;
+        size_t nAt;
+    };
+    const std::vector<ListedEntry>& m_entries;
+    std::vector<Key> m_byName;
+};
 
 // TRUE when the identity is the listed entry's on the directory's volume.
 BOOL IsListedIdentity(const EntryIdentity& identity, DWORD dwDirectoryVolume,

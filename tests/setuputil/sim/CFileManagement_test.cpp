@@ -1,6 +1,8 @@
 // CFileManagement and CFileManagementPrompt on the simulated machine: the waiting budget in
 // virtual time, the version test, the Retry loops, and refusals that only faults produce.
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -417,6 +419,57 @@ TEST_F(CFileManagementSimTest, AFolderExchangedAfterItsListingKeepsBothFoldersWh
                 win32sim::file_exists("C:\\VELDOR\\DATA\\SIGNATUR.DAT"));
     EXPECT_TRUE(win32sim::file_exists("C:\\USER\\DATA\\LETTER.DOC") ||
                 win32sim::file_exists("C:\\VELDOR\\DATA\\LETTER.DOC"));
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what the walk names, path by path.
+class CountingPrompt : public CFileManagementPrompt {
+public:
+    std::map<std::string, int> removed;
+    std::map<std::string, int> left;
+    std::vector<std::string> order;  // of the removed ones
+
+protected:
+    void OnRemoved(BOOL, const CString& strPath) override {
+        ++removed[Str(strPath)];
+        order.push_back(Str(strPath));
+    }
+    void OnLeft(BOOL, const CString& strPath, const CString&) override { ++left[Str(strPath)]; }
+};
+
+// A big folder costs a number of listings that grows at most linearly with its size: its
+// deletions are confirmed in batches by listing it again, not one listing per deletion.
+TEST_F(CFileManagementSimTest, AFolderOfManyFilesIsListedAFewTimesOnly) {
+    const int kFiles = 1000;
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    win32sim::make_file("C:\\VELDOR\\DEISL1.ISU", "log");
+    char szName[64];
+    for (int i = 0; i < kFiles; ++i) {
+        std::snprintf(szName, sizeof(szName), "C:\\VELDOR\\BIG\\F%05d.DAT", i);
+        win32sim::make_file(szName, "product");
+    }
+    CountingPrompt prompt;
+    prompt.AddExclusion(CString("DEISL1.ISU"));
+
+    EXPECT_TRUE(prompt.ClearDirectory(CStringEx("C:\\VELDOR")));
+
+    EXPECT_LE(win32sim::listings_begun("C:\\VELDOR\\BIG"), static_cast<size_t>(kFiles / 100 + 4));
+    EXPECT_LE(win32sim::listings_begun("C:\\VELDOR"), 4u);
+    EXPECT_EQ(win32sim::file_attributes("C:\\VELDOR\\BIG"), INVALID_FILE_ATTRIBUTES);
+    // Each deleted entry is named once, as removed, and nothing as left.
+    EXPECT_EQ(prompt.removed.size(), static_cast<size_t>(kFiles + 1));
+    for (const auto& entry : prompt.removed) {
+        EXPECT_EQ(entry.second, 1) << entry.first;
+    }
+    EXPECT_EQ(prompt.removed.count("C:\\VELDOR\\BIG"), 1u);
+    EXPECT_EQ(prompt.removed.count("C:\\VELDOR\\BIG\\F00999.DAT"), 1u);
+    // The folder is named after what it held.
+    EXPECT_EQ(prompt.order.back(), "C:\\VELDOR\\BIG");
+    EXPECT_TRUE(prompt.left.empty());
+    EXPECT_FALSE(prompt.LeftEntriesThatMayChange());
 }
 
 }  // namespace

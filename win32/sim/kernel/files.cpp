@@ -80,11 +80,18 @@ std::vector<std::pair<std::string, std::function<void()>>>& listing_actions() {
     return actions;
 }
 
+// How many listings through a handle have begun, by the directory's full path.
+std::vector<std::pair<std::string, size_t>>& listings_begun_by_path() {
+    static std::vector<std::pair<std::string, size_t>> begun;
+    return begun;
+}
+
 const bool registered = [] {
     on_reset([] {
         temp_counter() = 0;
         links_open_as_links() = false;
         listing_actions().clear();
+        listings_begun_by_path().clear();
     });
     return true;
 }();
@@ -746,6 +753,20 @@ size_t put_entry(unsigned char* at, size_t room, int nClass, const std::string& 
 
 }  // namespace
 
+namespace {
+
+void count_listing_begun(const std::string& path) {
+    for (auto& begun : listings_begun_by_path()) {
+        if (same_name(begun.first, path)) {
+            ++begun.second;
+            return;
+        }
+    }
+    listings_begun_by_path().push_back({path, 1});
+}
+
+}  // namespace
+
 LONG WINAPI win32sim::kernel::NtQueryDirectoryFile(HANDLE hFile, HANDLE, void*, void*,
                                                    void* pIoStatus, void* pBuffer, ULONG nLength,
                                                    int nClass, BOOLEAN bSingleEntry, void*,
@@ -779,6 +800,8 @@ LONG WINAPI win32sim::kernel::NtQueryDirectoryFile(HANDLE hFile, HANDLE, void*, 
     }
     if (file->listed >= entries.size())
         return kStatusNoMoreFiles;
+    if (file->listed == 0)
+        count_listing_begun(path);
     unsigned char* out = static_cast<unsigned char*>(pBuffer);
     size_t used = 0;
     size_t previous = 0;
@@ -812,6 +835,16 @@ LONG WINAPI win32sim::kernel::NtQueryDirectoryFile(HANDLE hFile, HANDLE, void*, 
         }
     }
     return kStatusSuccess;
+}
+
+size_t win32sim::listings_begun(const std::string& directory) {
+    fs::Path p;
+    const std::string path = fs::parse(directory, p) == 0 ? fs::to_text(p) : directory;
+    for (const auto& begun : listings_begun_by_path()) {
+        if (same_name(begun.first, path))
+            return begun.second;
+    }
+    return 0;
 }
 
 void win32sim::after_next_listing(const std::string& directory, std::function<void()> action) {

@@ -88,6 +88,9 @@ void set_links_open_as_links(bool as_links);
 // of that directory has answered: a test changes the directory between a listing and what
 // the program does with it.
 void after_next_listing(const std::string& directory, std::function<void()> action);
+// How many listings through a handle of that directory began since the reset: calls of
+// NtQueryDirectoryFile that answer from its first entry.
+size_t listings_begun(const std::string& directory);
 
 // The value ExpandEnvironmentStringsA gives for %name% (empty: the variable is removed).
 // After a reset: SystemDrive C:, SystemRoot and windir the Windows directory.
