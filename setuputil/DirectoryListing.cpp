@@ -175,9 +175,10 @@ CListingIndex::CListingIndex(const std::vector<ListedEntry>& entries) : m_entrie
         key.strFolded.MakeUpper();
         m_byName.push_back(key);
     }
-    // Stable: of names that fold alike, the first listed comes first.
-    std::stable_sort(m_byName.begin(), m_byName.end(),
-                     [](const Key& a, const Key& b) { return a.strFolded < b.strFolded; });
+    // Of names that fold alike, the first listed comes first.
+    std::sort(m_byName.begin(), m_byName.end(), [](const Key& a, const Key& b) {
+        return a.strFolded < b.strFolded || (a.strFolded == b.strFolded && a.nAt < b.nAt);
+    });
 }
 
 const ListedEntry* CListingIndex::Find(const CString& strName) const {
