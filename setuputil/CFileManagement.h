@@ -4,6 +4,7 @@
 // directory trees, asking the user Retry/Cancel when a file or directory resists deletion.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "framework/afxwin.h"
@@ -69,7 +70,8 @@ protected:
 private:
     void CollectNames(const CString& strPattern, BOOL bDirectories, CStringListEx& lstNames);
 
-    CStringList m_lstReportedLeft;
+    // The paths named as left, a to z folded.
+    std::set<CString> m_reportedLeft;
 };
 
 class CFileManagementPrompt : public CFileManagement {
