@@ -5,6 +5,7 @@
 
 #include "win32/sim/kernel/internal/kernel_internal.h"
 #include "win32/sim/sim_core.h"
+#include "win32/sim/transcript_text.h"
 #include "common/ascii_case.h"
 
 namespace win32sim {
@@ -76,7 +77,7 @@ bool name_less(const std::string& a, const std::string& b) {
 }
 
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return quote_transcript_text(text);
 }
 
 void record_call(const std::string& line, bool succeeded, DWORD error) {

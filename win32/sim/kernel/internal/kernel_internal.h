@@ -27,7 +27,7 @@ std::string fold(const std::string& text);
 bool same_name(const std::string& a, const std::string& b);
 // Orders names as the registry lists them: by their bytes with A to Z taken as a to z.
 bool name_less(const std::string& a, const std::string& b);
-// A text in double quotes, for transcript lines.
+// A text in double quotes, for transcript lines (the transcript's one rule: transcript_text.h).
 std::string quoted(const std::string& text);
 // Records a transcript line for a call: the line, and " error=N" when it failed.
 void record_call(const std::string& line, bool succeeded, DWORD error);
