@@ -1,15 +1,19 @@
-// The program module's file name, and the system library whose functions a program looks up
-// at run time (KERNEL32: the functions that only later systems have).
+// Module identity: the program module's handle and file name, and the system libraries whose
+// functions a program looks up at run time (KERNEL32: the functions that only later systems
+// have; NTDLL on the NT family).
+#include <cstdint>
 #include <cstring>
 #include <set>
 
 #include "win32/sim/kernel/internal/kernel_internal.h"
 #include "win32/sim/kernel/kernel_control.h"
 #include "win32/sim/sim_core.h"
-#include "win32/sim/user/internal/user_resources.h"
 
 namespace win32sim {
 namespace {
+
+// Where the program's image is loaded, which is its module handle.
+const uintptr_t kProgramModule = 0x400000;
 
 const char kDefaultModulePath[] = "C:\\PROGRAM.EXE";
 
@@ -50,6 +54,14 @@ void set_export_available(const std::string& name, bool available) {
 }
 
 namespace kernel {
+HMODULE program_module() {
+    return reinterpret_cast<HMODULE>(kProgramModule);
+}
+
+bool is_program_module(HMODULE module) {
+    return module == nullptr || reinterpret_cast<uintptr_t>(module) == kProgramModule;
+}
+
 HMODULE system_module(const std::string& name) {
     const std::string folded = fold(name);
     if (folded == "KERNEL32" || folded == "KERNEL32.DLL")
@@ -64,8 +76,17 @@ HMODULE system_module(const std::string& name) {
 
 }  // namespace win32sim
 
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+    if (lpModuleName == nullptr)
+        return win32sim::kernel::program_module();
+    if (HMODULE system = win32sim::kernel::system_module(lpModuleName))
+        return system;
+    win32sim::kernel::set_last_error(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
-    if (!win32sim::res::is_program_module(hModule))
+    if (!win32sim::kernel::is_program_module(hModule))
         return win32sim::kernel::fail(ERROR_MOD_NOT_FOUND);
     const std::string& path = win32sim::module_path();
     if (nSize == 0)

@@ -3,6 +3,7 @@
 // dialog procedure and the dialog-item helpers.
 #include <limits>
 
+#include "win32/sim/kernel/internal/kernel_internal.h"
 #include "win32/sim/sim_core.h"
 #include "win32/sim/user/internal/user_resources.h"
 #include "win32/sim/user/user_store.h"
@@ -320,7 +321,7 @@ HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
         SetLastError(error);
         return nullptr;
     }
-    const win32sim::res::Resource* resource = win32sim::res::is_program_module(hInstance)
+    const win32sim::res::Resource* resource = win32sim::kernel::is_program_module(hInstance)
                                                   ? win32sim::res::find(RT_DIALOG, lpTemplateName)
                                                   : nullptr;
     DialogTemplate t;

@@ -15,9 +15,6 @@
 #include "win32/sim/kernel/kernel_api.h"
 #include "common/ascii_case.h"
 
-#ifndef ERROR_MOD_NOT_FOUND
-#define ERROR_MOD_NOT_FOUND 126L
-#endif
 #ifndef ERROR_RESOURCE_DATA_NOT_FOUND
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #endif
@@ -105,8 +102,6 @@ bool matches(const ResourceId& id, LPCSTR wanted) {
     return true;
 }
 
-const uintptr_t kProgramModule = 0x400000;
-
 // Windows-1252's characters 0x80-0x9F; the rest of the code page is Latin-1.
 const char16_t kWindows1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -148,14 +143,6 @@ std::vector<Resource> parse_res_file(const unsigned char* data, size_t size) {
             ++p;
     }
     return found;
-}
-
-HMODULE program_module() {
-    return reinterpret_cast<HMODULE>(kProgramModule);
-}
-
-bool is_program_module(HMODULE module) {
-    return module == nullptr || reinterpret_cast<uintptr_t>(module) == kProgramModule;
 }
 
 const Resource* find(LPCSTR type, LPCSTR name) {
@@ -225,18 +212,9 @@ bool icon_info(HICON icon, IconInfo* info) {
 
 }  // namespace win32sim
 
+using win32sim::kernel::is_program_module;
 using win32sim::res::find;
-using win32sim::res::is_program_module;
 using win32sim::res::Resource;
-
-HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
-    if (lpModuleName == nullptr)
-        return win32sim::res::program_module();
-    if (HMODULE system = win32sim::kernel::system_module(lpModuleName))
-        return system;
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-}
 
 HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
     if (!is_program_module(hModule)) {

@@ -56,6 +56,10 @@ std::shared_ptr<T> find_handle_as(HANDLE handle, Object::Kind kind) {
 bool remove_handle(HANDLE handle, Object::Kind* kind_out);
 
 // ---- Modules -----------------------------------------------------------------------------
+// The handle of the program module (GetModuleHandleA(NULL)).
+HMODULE program_module();
+// True when `module` names the program module (null does, as for FindResourceA).
+bool is_program_module(HMODULE module);
 // The handle of a system library by the name GetModuleHandleA was given, or null.
 HMODULE system_module(const std::string& name);
 // NTDLL's NtSetInformationFile, which programs look up at run time: FileBasicInformation (4,
