@@ -24,46 +24,10 @@ struct ActiveFault {
     uint64_t started_at = 0;
 };
 
-// Every operation a fault may name: the faultable calls of the machine's parts.
-const std::set<std::string>& fault_operations() {
-    static const std::set<std::string> names = {
-        "CreateFileA",
-        "DeleteFileA",
-        "RemoveDirectoryA",
-        "CreateDirectoryA",
-        "GetFileAttributesA",
-        "SetFileAttributesA",
-        "SetCurrentDirectoryA",
-        "ReadFile",
-        "WriteFile",
-        "FlushFileBuffers",
-        "MoveFileA",
-        "GetFullPathNameA",
-        "GetFinalPathNameByHandleA",
-        "NtSetInformationFile",
-        "GetFileInformationByHandle",
-        "SetFileInformationByHandle",
-        "GetTempFileNameA",
-        "FindFirstFileA",
-        "FindNextFileA",
-        "RegOpenKeyExA",
-        "RegOpenKeyExA/write",
-        "RegCreateKeyExA",
-        "RegQueryValueExA",
-        "RegSetValueExA",
-        "RegDeleteValueA",
-        "RegEnumKeyExA",
-        "RegEnumValueA",
-        "RegDeleteKeyA",
-        "RegDeleteKeyA/survives",
-        "CreateProcessA",
-        "hold/open",
-        "hold/loaded",
-        "CreateDialogParamA",
-        "CreateDialogIndirectParamA",
-        "MessageBoxA",
-        "CreateWindowExA",
-    };
+// Every operation a fault may name: the faultable calls of the machine's parts, as each
+// declares its own. Function-local, so that declarations in any file's statics find it made.
+std::set<std::string>& fault_operations() {
+    static std::set<std::string> names;
     return names;
 }
 
@@ -201,6 +165,14 @@ void clear_transcript() {
     core().product_events.clear();
 }
 
+FaultOperation::FaultOperation(const char* name) : name_(name) {
+    fault_operations().insert(name);
+}
+
+std::vector<std::string> fault_operation_names() {
+    return {fault_operations().begin(), fault_operations().end()};
+}
+
 void add_fault(const Fault& fault) {
     if (fault_operations().count(fault.operation) == 0)
         throw std::invalid_argument("no faultable operation is called \"" + fault.operation + "\"");
@@ -270,17 +242,17 @@ const std::vector<FaultableCall>& faultable_calls() {
     return core().calls;
 }
 
-DWORD check_fault(const char* operation, const std::string& target) {
+DWORD check_fault(const FaultOperation& operation, const std::string& target) {
     return check_fault(operation, target, -1);
 }
 
-DWORD check_fault(const char* operation, const std::string& target, long long index) {
-    auto struck = strike(operation, target, index);
+DWORD check_fault(const FaultOperation& operation, const std::string& target, long long index) {
+    auto struck = strike(operation.name(), target, index);
     return struck ? struck->error : 0;
 }
 
-bool fault_strikes(const char* operation, const std::string& target) {
-    return strike(operation, target, -1).has_value();
+bool fault_strikes(const FaultOperation& operation, const std::string& target) {
+    return strike(operation.name(), target, -1).has_value();
 }
 
 void on_process_exit(std::function<void(DWORD process_id)> listener) {

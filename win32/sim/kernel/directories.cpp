@@ -27,9 +27,11 @@ DWORD copy_out(const std::string& text, LPSTR buffer, DWORD size) {
 
 }  // namespace
 
+const win32sim::FaultOperation kCreateDirectoryAFault("CreateDirectoryA");
+
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     const std::string name = text_or_empty(lpPathName);
-    if (DWORD error = check_fault("CreateDirectoryA", target_of(name)))
+    if (DWORD error = check_fault(kCreateDirectoryAFault, target_of(name)))
         return fail(error);
     fs::Lookup found = fs::lookup(name);
     if (found.error)
@@ -43,11 +45,13 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     return TRUE;
 }
 
+const win32sim::FaultOperation kRemoveDirectoryAFault("RemoveDirectoryA");
+
 BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "RemoveDirectoryA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("RemoveDirectoryA", target_of(name)))
+    if (DWORD error = check_fault(kRemoveDirectoryAFault, target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
     if (found.error)
@@ -81,11 +85,13 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
     return copy_out(fs::current_directory(), lpBuffer, nBufferLength);
 }
 
+const win32sim::FaultOperation kSetCurrentDirectoryAFault("SetCurrentDirectoryA");
+
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "SetCurrentDirectoryA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error); };
-    if (DWORD error = check_fault("SetCurrentDirectoryA", target_of(name)))
+    if (DWORD error = check_fault(kSetCurrentDirectoryAFault, target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
     if (!found.node)

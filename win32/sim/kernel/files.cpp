@@ -93,11 +93,13 @@ std::string hex(DWORD value) {
 
 }  // namespace
 
+const win32sim::FaultOperation kCreateFileAFault("CreateFileA");
+
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE) {
     const std::string name = text_or_empty(lpFileName);
-    if (DWORD error = check_fault("CreateFileA", target_of(name))) {
+    if (DWORD error = check_fault(kCreateFileAFault, target_of(name))) {
         set_last_error(error);
         return INVALID_HANDLE_VALUE;
     }
@@ -222,6 +224,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return handle;
 }
 
+const win32sim::FaultOperation kReadFileFault("ReadFile");
+
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
     if (lpNumberOfBytesRead)
@@ -229,7 +233,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     auto file = open_file(hFile);
     if (!file)
         return fail(ERROR_INVALID_HANDLE);
-    if (DWORD error = check_fault("ReadFile", fs::full_path(*file->node)))
+    if (DWORD error = check_fault(kReadFileFault, fs::full_path(*file->node)))
         return fail(error);
     if (!file->can_read)
         return fail(ERROR_ACCESS_DENIED);
@@ -246,6 +250,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     return TRUE;
 }
 
+const win32sim::FaultOperation kWriteFileFault("WriteFile");
+
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
     if (lpNumberOfBytesWritten)
@@ -253,7 +259,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     auto file = open_file(hFile);
     if (!file)
         return fail(ERROR_INVALID_HANDLE);
-    if (DWORD error = check_fault("WriteFile", fs::full_path(*file->node)))
+    if (DWORD error = check_fault(kWriteFileFault, fs::full_path(*file->node)))
         return fail(error);
     if (!file->can_write)
         return fail(ERROR_ACCESS_DENIED);
@@ -338,22 +344,26 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
     return TRUE;
 }
 
+const win32sim::FaultOperation kFlushFileBuffersFault("FlushFileBuffers");
+
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     auto file = open_file(hFile);
     if (!file)
         return fail(ERROR_INVALID_HANDLE);
-    if (DWORD error = check_fault("FlushFileBuffers", fs::full_path(*file->node)))
+    if (DWORD error = check_fault(kFlushFileBuffersFault, fs::full_path(*file->node)))
         return fail(error);
     if (!file->can_write)
         return fail(ERROR_ACCESS_DENIED);
     return TRUE;
 }
 
+const win32sim::FaultOperation kDeleteFileAFault("DeleteFileA");
+
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "DeleteFileA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("DeleteFileA", target_of(name)))
+    if (DWORD error = check_fault(kDeleteFileAFault, target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
     if (found.error)
@@ -412,12 +422,14 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     return TRUE;
 }
 
+const win32sim::FaultOperation kMoveFileAFault("MoveFileA");
+
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     const std::string from_name = text_or_empty(lpExistingFileName);
     const std::string to_name = text_or_empty(lpNewFileName);
     const std::string line = "MoveFileA " + quoted(from_name) + " " + quoted(to_name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("MoveFileA", target_of(from_name)))
+    if (DWORD error = check_fault(kMoveFileAFault, target_of(from_name)))
         return finish(error);
     fs::Lookup source = fs::lookup(from_name);
     if (source.error)
@@ -457,6 +469,8 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     return finish(0);
 }
 
+const win32sim::FaultOperation kGetFinalPathNameByHandleAFault("GetFinalPathNameByHandleA");
+
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD cchFilePath,
                                        DWORD dwFlags) {
     auto file = open_file(hFile);
@@ -473,7 +487,7 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD c
         return 0;
     }
     const std::string path = "\\\\?\\" + fs::full_path(*file->node);
-    if (DWORD error = check_fault("GetFinalPathNameByHandleA", fs::full_path(*file->node))) {
+    if (DWORD error = check_fault(kGetFinalPathNameByHandleAFault, fs::full_path(*file->node))) {
         set_last_error(error);
         return 0;
     }
@@ -562,13 +576,15 @@ DWORD set_basic_info(OpenFile& file, const void* info, DWORD size) {
 
 }  // namespace
 
+const win32sim::FaultOperation kGetFileInformationByHandleFault("GetFileInformationByHandle");
+
 BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpInfo) {
     auto file = open_file(hFile);
     if (!file)
         return fail(ERROR_INVALID_HANDLE);
     if (lpInfo == nullptr)
         return fail(ERROR_INVALID_PARAMETER);
-    if (DWORD error = check_fault("GetFileInformationByHandle", fs::full_path(*file->node)))
+    if (DWORD error = check_fault(kGetFileInformationByHandleFault, fs::full_path(*file->node)))
         return fail(error);
     const fs::Node& node = *file->node;
     BY_HANDLE_FILE_INFORMATION info = {};
@@ -625,6 +641,8 @@ std::string status_text(LONG status) {
 
 }  // namespace
 
+const win32sim::FaultOperation kNtSetInformationFileFault("NtSetInformationFile");
+
 LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus, void* pInfo,
                                                    ULONG nLength, int nClass) {
     auto file = open_file(hFile);
@@ -643,7 +661,7 @@ LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus
         line += " delete";
         if (nLength < 1)
             return kStatusInvalidParameter;
-        if (DWORD error = check_fault("NtSetInformationFile", path))
+        if (DWORD error = check_fault(kNtSetInformationFileFault, path))
             return finish(status_of(error));
         const bool wanted = *static_cast<const unsigned char*>(pInfo) != 0;
         if (!wanted) {
@@ -673,7 +691,7 @@ LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus
         std::memcpy(&attributes, static_cast<const char*>(pInfo) + kBasicAttributesOffset,
                     sizeof attributes);
         line += " attributes " + hex(attributes);
-        if (DWORD error = check_fault("NtSetInformationFile", path))
+        if (DWORD error = check_fault(kNtSetInformationFileFault, path))
             return finish(status_of(error));
         if ((file->access & kWriteAttributesRights) == 0)
             return finish(kStatusAccessDenied);
@@ -690,6 +708,8 @@ void win32sim::set_links_open_as_links(bool as_links) {
     links_open_as_links() = as_links;
 }
 
+const win32sim::FaultOperation kSetFileInformationByHandleFault("SetFileInformationByHandle");
+
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize) {
     auto file = open_file(hFile);
@@ -698,7 +718,7 @@ BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS F
     // The line names the entry as it was before the call, and what the call asked.
     std::string line = "SetFileInformationByHandle " + quoted(fs::full_path(*file->node));
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("SetFileInformationByHandle", fs::full_path(*file->node)))
+    if (DWORD error = check_fault(kSetFileInformationByHandleFault, fs::full_path(*file->node)))
         return finish(error);
     if (lpFileInformation == nullptr)
         return finish(ERROR_INVALID_PARAMETER);
@@ -746,12 +766,14 @@ BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS F
     return finish(0);
 }
 
+const win32sim::FaultOperation kGetTempFileNameAFault("GetTempFileNameA");
+
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,
                              LPSTR lpTempFileName) {
     std::string dir = text_or_empty(lpPathName);
     if (!dir.empty() && dir.back() != '\\')
         dir += '\\';
-    if (DWORD error = check_fault("GetTempFileNameA", target_of(dir))) {
+    if (DWORD error = check_fault(kGetTempFileNameAFault, target_of(dir))) {
         set_last_error(error);
         return 0;
     }
@@ -786,9 +808,11 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
     return 0;
 }
 
+const win32sim::FaultOperation kGetFileAttributesAFault("GetFileAttributesA");
+
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     const std::string name = text_or_empty(lpFileName);
-    if (DWORD error = check_fault("GetFileAttributesA", target_of(name))) {
+    if (DWORD error = check_fault(kGetFileAttributesAFault, target_of(name))) {
         set_last_error(error);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -800,11 +824,13 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     return fs::reported_attributes(*found.node);
 }
 
+const win32sim::FaultOperation kSetFileAttributesAFault("SetFileAttributesA");
+
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "SetFileAttributesA " + quoted(name) + " " + hex(dwFileAttributes);
     auto finish = [&](DWORD error) { return finish_call(line, error); };
-    if (DWORD error = check_fault("SetFileAttributesA", target_of(name)))
+    if (DWORD error = check_fault(kSetFileAttributesAFault, target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
     if (!found.node)

@@ -72,11 +72,13 @@ void fill(const Entry& entry, WIN32_FIND_DATAA& data) {
 
 }  // namespace
 
+const win32sim::FaultOperation kFindFirstFileAFault("FindFirstFileA");
+
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     const std::string text = text_or_empty(lpFileName);
     fs::Lookup found = fs::lookup(text, true);
     const std::string target = found.error ? text : fs::to_text(found.path);
-    if (DWORD error = check_fault("FindFirstFileA", target)) {
+    if (DWORD error = check_fault(kFindFirstFileAFault, target)) {
         set_last_error(error);
         return INVALID_HANDLE_VALUE;
     }
@@ -115,12 +117,14 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     return add_handle(search);
 }
 
+const win32sim::FaultOperation kFindNextFileAFault("FindNextFileA");
+
 BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
     auto search = find_handle_as<Search>(hFindFile, Object::Kind::find);
     if (!search)
         return fail(ERROR_INVALID_HANDLE);
     if (DWORD error =
-            check_fault("FindNextFileA", search->pattern, static_cast<long long>(search->next)))
+            check_fault(kFindNextFileAFault, search->pattern, static_cast<long long>(search->next)))
         return fail(error);
     if (search->next >= search->entries.size())
         return fail(ERROR_NO_MORE_FILES);

@@ -104,10 +104,12 @@ std::string current_with_separator() {
 
 }  // namespace
 
+const win32sim::FaultOperation kGetFullPathNameAFault("GetFullPathNameA");
+
 DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer,
                               LPSTR* lpFilePart) {
     const std::string name = kernel::text_or_empty(lpFileName);
-    if (DWORD error = check_fault("GetFullPathNameA", name)) {
+    if (DWORD error = check_fault(kGetFullPathNameAFault, name)) {
         kernel::set_last_error(error);
         return 0;
     }

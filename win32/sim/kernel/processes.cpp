@@ -362,6 +362,8 @@ std::vector<std::string> simulated_current_directories() {
 using namespace win32sim;
 using namespace win32sim::kernel;
 
+const win32sim::FaultOperation kCreateProcessAFault("CreateProcessA");
+
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
                            LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID,
                            LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
@@ -383,7 +385,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
         return failed(ERROR_INVALID_PARAMETER);
     std::string tried;
     const auto* program = resolve_program(text_or_empty(lpApplicationName), command_line, tried);
-    if (DWORD error = check_fault("CreateProcessA", tried))
+    if (DWORD error = check_fault(kCreateProcessAFault, tried))
         return failed(error);
     if (lpCurrentDirectory) {
         fs::Lookup found = fs::lookup(directory);

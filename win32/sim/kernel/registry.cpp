@@ -121,7 +121,8 @@ struct NamedKey {
 
 // Clears *result and takes the call's key apart, checking the fault for `operation`;
 // ERROR_SUCCESS or the error to answer.
-LONG name_key(const char* operation, HKEY hKey, LPCSTR lpSubKey, PHKEY result, NamedKey& out) {
+LONG name_key(const FaultOperation& operation, HKEY hKey, LPCSTR lpSubKey, PHKEY result,
+              NamedKey& out) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -133,19 +134,23 @@ LONG name_key(const char* operation, HKEY hKey, LPCSTR lpSubKey, PHKEY result, N
     return static_cast<LONG>(check_fault(operation, out.target));
 }
 
+const win32sim::FaultOperation kRegOpenKeyExAWriteFault("RegOpenKeyExA/write");
+
 // A handle asked for more than reading meets the "RegOpenKeyExA/write" fault as well.
 LONG check_write_fault(REGSAM samDesired, const std::string& target) {
     if ((samDesired & ~kReadOnlyRights) == 0)
         return ERROR_SUCCESS;
-    return static_cast<LONG>(check_fault("RegOpenKeyExA/write", target));
+    return static_cast<LONG>(check_fault(kRegOpenKeyExAWriteFault, target));
 }
 
 }  // namespace
 
+const win32sim::FaultOperation kRegOpenKeyExAFault("RegOpenKeyExA");
+
 LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
                           PHKEY phkResult) {
     NamedKey named;
-    if (LONG error = name_key("RegOpenKeyExA", hKey, lpSubKey, phkResult, named))
+    if (LONG error = name_key(kRegOpenKeyExAFault, hKey, lpSubKey, phkResult, named))
         return error;
     if (LONG error = check_write_fault(samDesired, named.target))
         return error;
@@ -164,11 +169,13 @@ LONG WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM sa
     return ERROR_SUCCESS;
 }
 
+const win32sim::FaultOperation kRegCreateKeyExAFault("RegCreateKeyExA");
+
 LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOptions,
                             REGSAM samDesired, LPSECURITY_ATTRIBUTES, PHKEY phkResult,
                             LPDWORD lpdwDisposition) {
     NamedKey named;
-    if (LONG error = name_key("RegCreateKeyExA", hKey, lpSubKey, phkResult, named))
+    if (LONG error = name_key(kRegCreateKeyExAFault, hKey, lpSubKey, phkResult, named))
         return error;
     const reg::Opened& base = named.base;
     const std::vector<std::string>& names = named.names;
@@ -192,13 +199,15 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD dwOp
     return ERROR_SUCCESS;
 }
 
+const win32sim::FaultOperation kRegSetValueExAFault("RegSetValueExA");
+
 LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, CONST BYTE* lpData,
                            DWORD cbData) {
     reg::Opened open;
     if (LONG error = usable(hKey, KEY_SET_VALUE, open))
         return error;
     const std::string name = text_or_empty(lpValueName);
-    if (DWORD error = check_fault("RegSetValueExA", value_target(*open.key, name)))
+    if (DWORD error = check_fault(kRegSetValueExAFault, value_target(*open.key, name)))
         return static_cast<LONG>(error);
     if (!lpData && cbData)
         return ERROR_NOACCESS;
@@ -209,6 +218,8 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, C
     return ERROR_SUCCESS;
 }
 
+const win32sim::FaultOperation kRegQueryValueExAFault("RegQueryValueExA");
+
 LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                              LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved)
@@ -217,13 +228,15 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
     if (LONG error = usable(hKey, KEY_QUERY_VALUE, open))
         return error;
     const std::string name = text_or_empty(lpValueName);
-    if (DWORD error = check_fault("RegQueryValueExA", value_target(*open.key, name)))
+    if (DWORD error = check_fault(kRegQueryValueExAFault, value_target(*open.key, name)))
         return static_cast<LONG>(error);
     reg::Value* value = reg::find_value(*open.key, name);
     if (!value)
         return ERROR_FILE_NOT_FOUND;
     return copy_data(*value, lpType, lpData, lpcbData);
 }
+
+const win32sim::FaultOperation kRegEnumKeyExAFault("RegEnumKeyExA");
 
 LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
                           LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
@@ -233,7 +246,7 @@ LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchN
     reg::Opened open;
     if (LONG error = usable(hKey, KEY_ENUMERATE_SUB_KEYS, open))
         return error;
-    if (DWORD error = check_fault("RegEnumKeyExA", reg::full_name(*open.key), dwIndex))
+    if (DWORD error = check_fault(kRegEnumKeyExAFault, reg::full_name(*open.key), dwIndex))
         return static_cast<LONG>(error);
     const auto& children = open.key->children;
     if (dwIndex >= children.size())
@@ -255,6 +268,8 @@ LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchN
     return ERROR_SUCCESS;
 }
 
+const win32sim::FaultOperation kRegEnumValueAFault("RegEnumValueA");
+
 LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                           LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (lpReserved || !lpValueName || !lpcchValueName)
@@ -262,7 +277,7 @@ LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD l
     reg::Opened open;
     if (LONG error = usable(hKey, KEY_QUERY_VALUE, open))
         return error;
-    if (DWORD error = check_fault("RegEnumValueA", reg::full_name(*open.key), dwIndex))
+    if (DWORD error = check_fault(kRegEnumValueAFault, reg::full_name(*open.key), dwIndex))
         return static_cast<LONG>(error);
     const auto& values = open.key->values;
     if (dwIndex >= values.size())
@@ -276,6 +291,9 @@ LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD l
     *lpcchValueName = static_cast<DWORD>(value.name.size());
     return ERROR_SUCCESS;
 }
+
+const win32sim::FaultOperation kRegDeleteKeyAFault("RegDeleteKeyA");
+const win32sim::FaultOperation kRegDeleteKeyASurvivesFault("RegDeleteKeyA/survives");
 
 LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     reg::Opened base;
@@ -292,7 +310,7 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (result == ERROR_SUCCESS)
         result = static_cast<LONG>(reg::split(lpSubKey, names));
     if (result == ERROR_SUCCESS)
-        result = static_cast<LONG>(check_fault("RegDeleteKeyA", target));
+        result = static_cast<LONG>(check_fault(kRegDeleteKeyAFault, target));
     if (result == ERROR_SUCCESS) {
         size_t reached = 0;
         std::shared_ptr<reg::Key> key = walk(base.key, names, reached);
@@ -302,7 +320,7 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
             result = ERROR_ACCESS_DENIED;  // a predefined root
         } else if (!key->children.empty() && !reg::deletes_trees()) {
             result = ERROR_ACCESS_DENIED;
-        } else if (!fault_strikes("RegDeleteKeyA/survives", reg::full_name(*key))) {
+        } else if (!fault_strikes(kRegDeleteKeyASurvivesFault, reg::full_name(*key))) {
             reg::remove_tree(*key);
         }
     }
@@ -311,6 +329,8 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     return result;
 }
 
+const win32sim::FaultOperation kRegDeleteValueAFault("RegDeleteValueA");
+
 LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     const std::string name = text_or_empty(lpValueName);
     reg::Opened open;
@@ -318,7 +338,8 @@ LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     std::string key_text =
         result == ERROR_INVALID_HANDLE ? std::string("?") : reg::full_name(*open.key);
     if (result == ERROR_SUCCESS) {
-        result = static_cast<LONG>(check_fault("RegDeleteValueA", value_target(*open.key, name)));
+        result =
+            static_cast<LONG>(check_fault(kRegDeleteValueAFault, value_target(*open.key, name)));
     }
     if (result == ERROR_SUCCESS && !reg::delete_value(*open.key, name))
         result = ERROR_FILE_NOT_FOUND;

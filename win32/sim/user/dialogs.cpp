@@ -313,10 +313,12 @@ bool returns_result_directly(UINT message) {
 
 using namespace win32sim::user;
 
+const win32sim::FaultOperation kCreateDialogParamAFault("CreateDialogParamA");
+
 HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                                DLGPROC lpDialogFunc, LPARAM dwInitParam) {
     const std::string name = win32sim::res::describe(lpTemplateName);
-    if (DWORD error = win32sim::check_fault("CreateDialogParamA", name)) {
+    if (DWORD error = win32sim::check_fault(kCreateDialogParamAFault, name)) {
         win32sim::record("CreateDialogParamA " + name + " failed");
         SetLastError(error);
         return nullptr;
@@ -332,6 +334,8 @@ HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
     return create_dialog(t, hInstance, hWndParent, lpDialogFunc, dwInitParam);
 }
 
+const win32sim::FaultOperation kCreateDialogIndirectParamAFault("CreateDialogIndirectParamA");
+
 HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTemplate,
                                        HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
     DialogTemplate t;
@@ -340,7 +344,7 @@ HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTe
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (DWORD error = win32sim::check_fault("CreateDialogIndirectParamA", t.caption)) {
+    if (DWORD error = win32sim::check_fault(kCreateDialogIndirectParamAFault, t.caption)) {
         SetLastError(error);
         return nullptr;
     }

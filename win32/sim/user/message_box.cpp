@@ -170,6 +170,8 @@ const std::vector<MessageBoxSeen>& message_boxes() {
 
 using namespace win32sim::user;
 
+const win32sim::FaultOperation kMessageBoxAFault("MessageBoxA");
+
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     State& s = state();
     win32sim::MessageBoxSeen seen;
@@ -186,7 +188,7 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     }
     if (owner != nullptr)
         seen.owner_title = owner->title;
-    if (DWORD error = win32sim::check_fault("MessageBoxA", seen.caption)) {
+    if (DWORD error = win32sim::check_fault(kMessageBoxAFault, seen.caption)) {
         SetLastError(error);
         s.boxes.push_back(seen);
         record_box(seen, "not shown");

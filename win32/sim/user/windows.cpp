@@ -404,6 +404,8 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
     return cls.atom;
 }
 
+const win32sim::FaultOperation kCreateWindowExAFault("CreateWindowExA");
+
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
@@ -436,7 +438,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     c.param = lpParam;
     c.process_id = GetCurrentProcessId();
     c.thread_id = GetCurrentThreadId();
-    if (DWORD error = win32sim::check_fault("CreateWindowExA", c.title)) {
+    if (DWORD error = win32sim::check_fault(kCreateWindowExAFault, c.title)) {
         SetLastError(error);
         return nullptr;
     }

@@ -310,6 +310,9 @@ bool find_hold(const std::string& path, FileHold* how) {
     return any;
 }
 
+const win32sim::FaultOperation kHoldOpenFault("hold/open");
+const win32sim::FaultOperation kHoldLoadedFault("hold/loaded");
+
 // Whether another program keeps the file busy: a hold, or a "hold/open" or "hold/loaded"
 // fault, which strikes once for each call that asks (so a fault with `times` or `for_ms`
 // makes a file busy for a number of attempts or for a while).
@@ -317,11 +320,11 @@ bool held(const Node& file, FileHold* how) {
     const std::string path = full_path(file);
     if (find_hold(path, how))
         return true;
-    if (fault_strikes("hold/open", path)) {
+    if (fault_strikes(kHoldOpenFault, path)) {
         *how = FileHold::open;
         return true;
     }
-    if (fault_strikes("hold/loaded", path)) {
+    if (fault_strikes(kHoldLoadedFault, path)) {
         *how = FileHold::loaded;
         return true;
     }
