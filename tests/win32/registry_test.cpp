@@ -5,9 +5,11 @@
 
 namespace {
 
+using conformance::Answer;
 using conformance::KernelTest;
 using conformance::kSentinel;
 using conformance::ScratchKey;
+using conformance::System;
 
 HKEY create(HKEY parent, const char* name) {
     HKEY key = nullptr;
@@ -207,17 +209,33 @@ TEST_F(RegistryTest, ValuesAreListedWithTheirTypesAndData) {
     EXPECT_EQ((std::vector<std::string>{"A", "b", "c"}), names);
 }
 
-TEST_F(RegistryTest, DeletingAKeyWithSubKeysIsRefusedAndLeavesIt) {
-    ScratchKey scratch;
-    make(scratch.key(), "Parent\\Child");
-    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKeyA(scratch.key(), "Parent"));
-    EXPECT_EQ((std::vector<std::string>{"Parent"}), enum_keys(scratch.key()));
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(scratch.key(), "PARENT\\child"));
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(scratch.key(), "Parent"));
-    EXPECT_TRUE(enum_keys(scratch.key()).empty());
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteKeyA(scratch.key(), "Parent"));
-    HKEY key;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(scratch.key(), "Parent", 0, KEY_READ, &key));
+// Windows NT refuses to delete a key that has sub-keys; Windows 95 deletes the whole tree.
+TEST_F(RegistryTest, DeletingAKeyWithSubKeysIsRefusedOnNtAndTakesTheTreeOn95) {
+    using Keys = std::vector<std::string>;
+    struct Step {
+        const char* deleted;
+        Answer<LONG> result;
+        Answer<Keys> left;  // the scratch key's sub-keys afterwards
+    };
+    const Step steps[] = {
+        {"Parent", {ERROR_SUCCESS, ERROR_ACCESS_DENIED}, {Keys{}, Keys{"Parent"}}},
+        {"PARENT\\child", {ERROR_FILE_NOT_FOUND, ERROR_SUCCESS}, {Keys{}, Keys{"Parent"}}},
+        {"Parent", {ERROR_FILE_NOT_FOUND, ERROR_SUCCESS}, Answer<Keys>::on_both({})},
+        {"Parent", Answer<LONG>::on_both(ERROR_FILE_NOT_FOUND), Answer<Keys>::on_both({})},
+    };
+    for (System system : conformance::systems_to_try()) {
+        SCOPED_TRACE(conformance::system_name(system));
+        conformance::become(system);
+        ScratchKey scratch;
+        make(scratch.key(), "Parent\\Child");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.deleted);
+            EXPECT_EQ(step.result.on(system), RegDeleteKeyA(scratch.key(), step.deleted));
+            EXPECT_EQ(step.left.on(system), enum_keys(scratch.key()));
+        }
+        HKEY key;
+        EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(scratch.key(), "Parent", 0, KEY_READ, &key));
+    }
 }
 
 TEST_F(RegistryTest, AHandleToADeletedKeyNoLongerServes) {
