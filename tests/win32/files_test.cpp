@@ -199,27 +199,29 @@ TEST_F(FilesTest, AttributesAreKept) {
 }
 
 TEST_F(FilesTest, MissingEntriesAndMissingParents) {
-    ScratchFolder dir;
-    struct Case {
-        std::string path;
-        DWORD error;
-    } cases[] = {
-        {dir / "none", ERROR_FILE_NOT_FOUND},
-        {dir / "none\\deeper", ERROR_PATH_NOT_FOUND},
-        {dir / "none\\deeper\\still", ERROR_PATH_NOT_FOUND},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        SetLastError(kSentinel);
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(c.path.c_str()));
-        EXPECT_EQ(c.error, GetLastError());
-        SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA(c.path.c_str()));
-        EXPECT_EQ(c.error, GetLastError());
-        SetLastError(kSentinel);
-        EXPECT_EQ(INVALID_HANDLE_VALUE, open(c.path, GENERIC_READ, 0));
-        EXPECT_EQ(c.error, GetLastError());
-    }
+    conformance::on_each_system([](conformance::System) {
+        ScratchFolder dir;
+        struct Case {
+            std::string path;
+            DWORD error;  // the same on Windows 95 and NT
+        } cases[] = {
+            {dir / "none", ERROR_FILE_NOT_FOUND},
+            {dir / "none\\deeper", ERROR_PATH_NOT_FOUND},
+            {dir / "none\\deeper\\still", ERROR_PATH_NOT_FOUND},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            SetLastError(kSentinel);
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(c.path.c_str()));
+            EXPECT_EQ(c.error, GetLastError());
+            SetLastError(kSentinel);
+            EXPECT_FALSE(DeleteFileA(c.path.c_str()));
+            EXPECT_EQ(c.error, GetLastError());
+            SetLastError(kSentinel);
+            EXPECT_EQ(INVALID_HANDLE_VALUE, open(c.path, GENERIC_READ, 0));
+            EXPECT_EQ(c.error, GetLastError());
+        }
+    });
 }
 
 TEST_F(FilesTest, ReadWriteSeekAndTruncate) {

@@ -41,6 +41,17 @@ inline const char* system_name(System system) {
     return system == System::windows95 ? "Windows 95" : "Windows NT";
 }
 
+// Runs `check(system)` once for each of systems_to_try(), the machine made that system first.
+// What `check` makes (scratch folders and keys) it makes inside, as each system starts afresh.
+template <typename Check>
+void on_each_system(Check check) {
+    for (System system : systems_to_try()) {
+        SCOPED_TRACE(system_name(system));
+        become(system);
+        check(system);
+    }
+}
+
 // A case's expected answer on each system. Where the two agree the case says so once
 // (`Answer::on_both`); where they differ, each column holds what that system answers.
 template <typename T>

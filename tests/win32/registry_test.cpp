@@ -49,27 +49,29 @@ std::vector<std::string> enum_keys(HKEY key) {
 using RegistryTest = KernelTest;
 
 TEST_F(RegistryTest, OpensKeysWhateverTheCaseOfTheirNames) {
-    ScratchKey scratch;
-    make(scratch.key(), "Alpha\\Beta");
-    struct Case {
-        const char* path;
-        LONG expected;
-    } cases[] = {
-        {"Alpha", ERROR_SUCCESS},
-        {"ALPHA\\beta", ERROR_SUCCESS},
-        {"alpha\\BETA\\", ERROR_SUCCESS},
-        {"Alpha\\Gamma", ERROR_FILE_NOT_FOUND},
-        {"Gamma\\Beta", ERROR_FILE_NOT_FOUND},
-        {"", ERROR_SUCCESS},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        HKEY key = nullptr;
-        EXPECT_EQ(c.expected, RegOpenKeyExA(scratch.key(), c.path, 0, KEY_READ, &key));
-        if (c.expected == ERROR_SUCCESS) {
-            EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+    conformance::on_each_system([](conformance::System) {
+        ScratchKey scratch;
+        make(scratch.key(), "Alpha\\Beta");
+        struct Case {
+            const char* path;
+            LONG expected;  // the same on Windows 95 and NT
+        } cases[] = {
+            {"Alpha", ERROR_SUCCESS},
+            {"ALPHA\\beta", ERROR_SUCCESS},
+            {"alpha\\BETA\\", ERROR_SUCCESS},
+            {"Alpha\\Gamma", ERROR_FILE_NOT_FOUND},
+            {"Gamma\\Beta", ERROR_FILE_NOT_FOUND},
+            {"", ERROR_SUCCESS},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            HKEY key = nullptr;
+            EXPECT_EQ(c.expected, RegOpenKeyExA(scratch.key(), c.path, 0, KEY_READ, &key));
+            if (c.expected == ERROR_SUCCESS) {
+                EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+            }
         }
-    }
+    });
 }
 
 TEST_F(RegistryTest, CreateTellsWhetherTheKeyIsNew) {
@@ -223,9 +225,7 @@ TEST_F(RegistryTest, DeletingAKeyWithSubKeysIsRefusedOnNtAndTakesTheTreeOn95) {
         {"Parent", {ERROR_FILE_NOT_FOUND, ERROR_SUCCESS}, Answer<Keys>::on_both({})},
         {"Parent", Answer<LONG>::on_both(ERROR_FILE_NOT_FOUND), Answer<Keys>::on_both({})},
     };
-    for (System system : conformance::systems_to_try()) {
-        SCOPED_TRACE(conformance::system_name(system));
-        conformance::become(system);
+    conformance::on_each_system([&steps](System system) {
         ScratchKey scratch;
         make(scratch.key(), "Parent\\Child");
         for (const Step& step : steps) {
@@ -235,7 +235,7 @@ TEST_F(RegistryTest, DeletingAKeyWithSubKeysIsRefusedOnNtAndTakesTheTreeOn95) {
         }
         HKEY key;
         EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(scratch.key(), "Parent", 0, KEY_READ, &key));
-    }
+    });
 }
 
 TEST_F(RegistryTest, AHandleToADeletedKeyNoLongerServes) {
