@@ -22,10 +22,6 @@ struct HostDisk {
     // Counts the writes to the image made outside the BIOS (by the file-system engine); a
     // reader that keeps sectors of this disk drops them when the count has moved.
     uint64_t outside_writes = 0;
-    // Fault injection for tests: the bytes from this offset on cannot be transferred, and the
-    // system answers `failing_error` for them, as a failing device does (EIO).
-    uint64_t failing_from = UINT64_MAX;
-    int failing_error = 0;
 };
 
 // Tells the machine that `disk`'s image was changed outside the BIOS, so that nothing the
