@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -69,6 +70,12 @@ struct Machine {
     int sequence_depth = 0;
     int dos_writes = 0;
     int losing_write = 0;  // 0 = none
+
+    bool serves_views = false;
+    std::set<std::array<uint32_t, 3>> lost_views;  // drive, cylinder, head
+    std::vector<uint8_t> view;                     // the bytes of the last view
+    bool view_intact = true;
+    int views = 0;
 
     std::string input;
     size_t input_position = 0;
@@ -434,6 +441,18 @@ void lose_sector_writes(uint8_t drive) {
     drive_at(drive).loses_writes = true;
 }
 
+void serve_read_views() {
+    machine().serves_views = true;
+}
+
+void lose_read_view(uint8_t drive, uint16_t cylinder, uint8_t head) {
+    machine().lost_views.insert({drive, cylinder, head});
+}
+
+int read_views() {
+    return machine().views;
+}
+
 void lose_dos_write(int nth) {
     machine().losing_write = machine().dos_writes + nth;
 }
@@ -508,10 +527,30 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     machine().log.push_back(call);
 }
 
-// The fake PC holds no read-ahead: every read of the tests goes through int13, its faults
-// and its log.
-const uint8_t* int13_read_view(const Int13Regs&) {
-    return nullptr;
+// Unless the test asks for views, the fake PC holds no read-ahead: every read goes through
+// int13, its faults and its log. A read that an armed fault names is never viewed.
+const uint8_t* int13_read_view(const Int13Regs& regs) {
+    fake::Machine& m = machine();
+    if (!m.serves_views || regs.ah != 0x02 || faults::armed_for_int13(regs)) {
+        return nullptr;
+    }
+    Int13Regs read = regs;
+    m.view.assign(size_t{regs.al} * 512, 0);
+    fake::answer_int13(read, m.view.data(), m.view.size());
+    if (read.ah != 0 || read.carry || read.al != regs.al || m.view.empty()) {
+        return nullptr;
+    }
+    const ChsRequest r = decode_chs(regs);
+    m.view_intact = m.lost_views.count({regs.dl, r.cylinder, r.head}) == 0;
+    if (!m.view_intact) {
+        std::fill(m.view.begin(), m.view.end(), uint8_t{0});
+    }
+    ++m.views;
+    return m.view.data();
+}
+
+bool int13_view_intact() {
+    return machine().view_intact;
 }
 
 int dos_open(const char* name, OpenMode mode) {

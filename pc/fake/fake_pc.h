@@ -118,6 +118,21 @@ void lose_sector_writes(uint8_t drive);
 void lose_dos_write(int nth);
 
 // ------------------------------------------------------------------------------------------
+// Read views (pc::int13_read_view).
+
+// After reset() the machine gives no views, so that every read goes through int13, its faults
+// and its log. After serve_read_views() it views each read (02h) that int13 would serve whole
+// with status 0 and that no armed fault names (pc::faults::armed_for_int13): the view holds the
+// bytes int13 would read, and no INT 13h call is made or logged for it.
+void serve_read_views();
+// The disk fails under the views of the track at (cylinder, head) of `drive`, as under a
+// mapping of a shrinking image: they read as zeros, and int13_view_intact answers false after
+// each (int13 still reads the track).
+void lose_read_view(uint8_t drive, uint16_t cylinder, uint8_t head);
+// How many views were answered since reset().
+int read_views();
+
+// ------------------------------------------------------------------------------------------
 // Console.
 
 // Appends bytes to standard input; keys and words are read from the same stream. When it

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pc/seam_faults.h"
+#include "pc/host/disk_map_window.h"
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/host_mtools.h"
@@ -143,7 +144,18 @@ const uint8_t* int13_read_view(const Int13Regs& regs) {
     }
     const uint64_t lba =
         (uint64_t{r.cylinder} * shape.heads + r.head) * shape.sectors + (r.sector - 1);
-    return host::read_ahead_view(disk->fd, lba * 512, size_t{r.count} * 512);
+    // An image file is viewed where the system holds it; a block device (or an image that
+    // cannot be mapped) from the block read ahead.
+    const uint64_t offset = lba * 512;
+    const size_t size = size_t{r.count} * 512;
+    if (const uint8_t* mapped = host::mapped_view(disk->fd, offset, size)) {
+        return mapped;
+    }
+    return host::read_ahead_view(disk->fd, offset, size);
+}
+
+bool int13_view_intact() {
+    return host::mapped_window_intact();
 }
 
 }  // namespace pc

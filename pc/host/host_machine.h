@@ -24,9 +24,16 @@ struct HostDisk {
     uint64_t outside_writes = 0;
 };
 
+// What a change of a disk image may have changed.
+enum class ImageChange {
+    anything,    // any sector
+    files_only,  // files and folders of FAT volumes (their FATs, folders and clusters, and a
+                 // FAT32 information sector), never a boot sector: the engine's file writes
+};
+
 // Tells the machine that `disk`'s image was changed outside the BIOS, so that nothing the
 // BIOS side holds of it stays stale. Called after every write of the file-system engine.
-void image_changed_outside_bios(HostDisk& disk);
+void image_changed_outside_bios(HostDisk& disk, ImageChange change = ImageChange::anything);
 
 struct FloppyUnit {
     bool present = false;

@@ -235,6 +235,7 @@ TEST_F(PcContract, AReadViewIsNullOrTheBytesThatInt13Reads) {
         std::vector<uint8_t> viewed;
         if (view != nullptr) {
             viewed.assign(view, view + size_t{c.regs.al} * 512);
+            EXPECT_TRUE(pc::int13_view_intact()) << "a disk that does not fail";
         }
         pc::Int13Regs read = c.regs;
         read.ah = 0x02;
