@@ -47,7 +47,7 @@ const Lines kAgentClosed = {
 // The uninstaller starts; its confirmation is answered three seconds later; the run notices
 // at its next look, a second later at most.
 const Lines kUninstallerAsks = {
-    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe -fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\"",
+    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe -fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\\\"",
     "window \"Confirm File Deletion\" created",
     "Sleep 1000",
     "Sleep 1000",
@@ -169,7 +169,7 @@ const Lines kTopFilesRemoved = {
     "DeleteFileA \"C:\\VELDOR\\PELLAM.dll\"",  "DeleteFileA \"C:\\VELDOR\\TARNIC.EXE\"",
 };
 const Lines kHandedBack = {
-    "SetCurrentDirectoryA \"C:\\\"",
+    "SetCurrentDirectoryA \"C:\\\\\"",
     "ResumeThread \"C:\\WINDOWS\\Uninst.exe\" 1->0",
     "BringWindowToTop \"Remove Programs From Your Computer\"",
 };
@@ -303,7 +303,7 @@ TEST_F(SequenceTest, DeclinedUninstallOnlyRestartsTheAgentThatWasClosed) {
                Lines{
                    // The uninstaller has ended: there is no thread left to suspend.
                    "SuspendThread \"C:\\WINDOWS\\Uninst.exe\" error=5",
-                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\"",
+                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\\\"",
                    "window \"Tarnic\" created",
                }))
         << transcript_text();
@@ -337,11 +337,11 @@ TEST_F(SequenceTest, UninstallerThatCannotBeStartedIsReportedAndTheAgentRestarte
               (kAgentClosed +
                Lines{
                    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe "
-                   "-fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\" error=2",
+                   "-fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\\\" error=2",
                    "MessageBoxA owner=none caption=\"Execute Error!\" text=\"The application "
-                   "C:\\\\WINDOWS\\\\Uninst.exe -fC:\\\\VELDOR\\\\DEISL1.ISU failed to execute.\" "
+                   "C:\\WINDOWS\\Uninst.exe -fC:\\VELDOR\\DEISL1.ISU failed to execute.\" "
                    "style=0x10 -> IDOK",
-                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\"",
+                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\\\"",
                    "window \"Tarnic\" created",
                }))
         << transcript_text();
@@ -426,9 +426,9 @@ TEST_F(SequenceTest, EveryStageFailingShowsItsBoxAndTheUninstallerStillGoesOn) {
                "DeleteFileA \"C:\\VELDOR\\DATA\\OLD\\SIGNATUR.BAK\"",
                "RemoveDirectoryA \"C:\\VELDOR\\DATA\\OLD\"",
                "DeleteFileA \"C:\\VELDOR\\DATA\\SIGNATUR.DAT\" error=32"} +
-         PromptCancelled("The file C:\\\\VELDOR\\\\DATA\\\\SIGNATUR.DAT failed to be deleted.") +
+         PromptCancelled("The file C:\\VELDOR\\DATA\\SIGNATUR.DAT failed to be deleted.") +
          Lines{"RemoveDirectoryA \"C:\\VELDOR\\DATA\" error=145"} +
-         PromptCancelled("The directory C:\\\\VELDOR\\\\DATA failed to be removed.") +
+         PromptCancelled("The directory C:\\VELDOR\\DATA failed to be removed.") +
          ErrorBox("Unable to remove some of the VELDOR files ") + kHandedBack +
          kProgressWindowGone))
         << transcript_text();
@@ -457,8 +457,8 @@ TEST_F(SequenceTest, OnWindowsNtTheResidentProtectionIsLeftAlone) {
                    "NtSetInformationFile \"C:\\VELDOR\\NWCALLS.dll\" delete",
                } +
                // The two held files cannot even be opened for deletion.
-               PromptCancelled("The file C:\\\\VELDOR\\\\ZAVENG.DLL failed to be deleted.") +
-               PromptCancelled("The file C:\\\\VELDOR\\\\ZAV95.EXE failed to be deleted.") +
+               PromptCancelled("The file C:\\VELDOR\\ZAVENG.DLL failed to be deleted.") +
+               PromptCancelled("The file C:\\VELDOR\\ZAV95.EXE failed to be deleted.") +
                Lines{
                    "NtSetInformationFile \"C:\\VELDOR\\VELDOR32.EXE\" delete",
                    "NtSetInformationFile \"C:\\VELDOR\\PELLAM.dll\" delete",
