@@ -11,7 +11,7 @@ using namespace win32sim::kernel;
 
 namespace {
 
-std::string target_of(const std::string& text) {
+std::string directory_target_of(const std::string& text) {
     fs::Path p;
     return fs::parse(text, p) == 0 ? fs::to_text(p) : text;
 }
@@ -29,7 +29,7 @@ DWORD copy_out(const std::string& text, LPSTR buffer, DWORD size) {
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     const std::string name = text_or_empty(lpPathName);
-    if (DWORD error = check_fault("CreateDirectoryA", target_of(name)))
+    if (DWORD error = check_fault("CreateDirectoryA", directory_target_of(name)))
         return fail(error);
     fs::Lookup found = fs::lookup(name);
     if (found.error)
@@ -47,7 +47,7 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "RemoveDirectoryA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("RemoveDirectoryA", target_of(name)))
+    if (DWORD error = check_fault("RemoveDirectoryA", directory_target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
     if (found.error)
@@ -85,7 +85,7 @@ BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "SetCurrentDirectoryA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error); };
-    if (DWORD error = check_fault("SetCurrentDirectoryA", target_of(name)))
+    if (DWORD error = check_fault("SetCurrentDirectoryA", directory_target_of(name)))
         return finish(error);
     fs::Lookup found = fs::lookup(name);
     if (!found.node)
