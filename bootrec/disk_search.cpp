@@ -109,15 +109,25 @@ uint8_t* search_disk(uint16_t drive, uint16_t heads, uint16_t cylinders, uint16_
             char progress[kSearchProgressSize];
             pc::console_write(progress, format_search_progress(progress, head, cylinder));
             // A track the PC holds in memory is scanned there, and copied only when it holds a
-            // candidate (the scan unscrambles candidates in place); any other is read.
+            // candidate (the scan unscrambles candidates in place); any other is read, and so
+            // is a track whose disk failed under the view while it was scanned or copied.
             const uint8_t* held = read_view({drive, head, cylinder, 1, sectors, nullptr});
+            bool candidate = false;
+            if (held != nullptr) {
+                candidate = holds_candidate(held, size);
+                if (candidate) {
+                    std::memcpy(track_buffer, held, size);
+                }
+                if (!pc::int13_view_intact()) {
+                    held = nullptr;
+                }
+            }
             if (held != nullptr) {
                 last_status = 0;
-                if (!holds_candidate(held, size)) {
+                if (!candidate) {
                     budget = kSearchErrorBudget;
                     continue;
                 }
-                std::memcpy(track_buffer, held, size);
             } else {
                 last_status = read_track_with_retries(drive, head, cylinder, sectors, track_buffer);
             }

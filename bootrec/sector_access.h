@@ -45,7 +45,8 @@ uint16_t transfer_sectors(uint8_t function, const disk_request& request,
                           const retry_policy& policy);
 // The bytes a whole read of the request would give, when the PC holds them in memory
 // (pc::int13_read_view; the request's buffer is not used), valid until the next PC call; null
-// when they are to be read with transfer_sectors.
+// when they are to be read with transfer_sectors. What is read of them is the disk's only while
+// pc::int13_view_intact answers true after it.
 const uint8_t* read_view(const disk_request& request);
 // The status in a result word of transfer_sectors (0 = success).
 constexpr uint8_t status_of(uint16_t result) {

@@ -51,6 +51,12 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size);
 // answer, and the fake and DOS PCs always give it. Either way the bytes are those int13
 // would read.
 const uint8_t* int13_read_view(const Int13Regs& regs);
+// Whether the bytes of the last view that int13_read_view answered stayed the disk's while
+// they were read: false when the disk failed under them (an image that shrank, a part of it
+// that could not be read in). What was read of them is then not to be used, and the read is
+// made with int13. Asked after reading the view, before any other call declared here; always
+// true on a PC that gives no views.
+bool int13_view_intact();
 
 // ---------------------------------------------------------------------------------------------
 // DOS services, as the C run-time library of a DOS compiler offers them.

@@ -1,10 +1,15 @@
-/* Start-up code of the bare PC's program, entered by the rescue diskette's boot sector at
- * 1000:0000 with DL = the boot drive. The data segment follows the code (rescue.ld).
+/* Start-up code of the programs that a boot sector of ours loads at 1000:0000 and enters at
+ * their first byte, with no DOS: the bare PC's program (rescue.ld) and the bare-metal probe
+ * (tests/dos/bare/bare.ld). Each link script gives two figures:
+ *   __code_paragraphs   paragraphs from the code segment to the data segment (0 when code
+ *                       and data share one segment, as in the probe)
+ *   __fresh_data_bytes  bytes of the fresh data segment (from DS:0000) kept at 5000:0000,
+ *                       from which each of the bare PC's commands starts, as a program that
+ *                       DOS has just loaded (0: none kept)
  *
  * Sets DS = ES = SS = the data segment, SP at its top zero-extended into ESP (compiled code
- * addresses the stack through ESP), clears the direction flag and .bss, keeps a copy of the
- * fresh data segment up to the end of .bss at 5000:0000 (each command starts from it, as a
- * program that DOS has just loaded), then calls bare_start, which never returns. */
+ * addresses the stack through ESP), clears the direction flag and .bss, keeps the fresh data
+ * segment, then calls bare_start, which never returns. */
     .code16
     .section .text.start, "ax"
     .globl _start
@@ -31,7 +36,7 @@ _start:
     mov %ax, %es
     xor %si, %si
     xor %di, %di
-    mov $__bss_end, %cx
+    mov $__fresh_data_bytes, %cx
     rep movsb
     pop %es
 

@@ -60,6 +60,8 @@ SECTIONS
     }
     __heap_start = .;
     __stack_top = 0xFFFC;
+    /* For the start-up code: the fresh data segment, up to the end of .bss, is kept. */
+    __fresh_data_bytes = __bss_end;
     __heap_end = 0x10000 - STACK_SIZE;
 
     __file_size = __data_file_offset + __data_file_end;

@@ -95,4 +95,8 @@ const uint8_t* int13_read_view(const Int13Regs&) {
     return nullptr;
 }
 
+bool int13_view_intact() {
+    return true;
+}
+
 }  // namespace pc

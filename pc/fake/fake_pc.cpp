@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -33,16 +34,9 @@ struct Drive {
     std::map<uint64_t, std::array<uint8_t, 512>> sectors;  // by LBA; absent = zeros
 };
 
-struct ScriptState {
-    Int13Script script;
-    int skipped = 0;
-    int used = 0;
-};
-
 struct DosDrive {
     uint16_t sectors_per_cluster = 1;
     std::optional<uint64_t> free_bytes;
-    bool free_space_fails = false;
 };
 
 struct File {
@@ -59,7 +53,6 @@ struct Handle {
 
 struct Machine {
     std::map<uint8_t, Drive> drives;
-    std::vector<ScriptState> scripts;
     std::vector<Int13Call> log;
 
     uint16_t version = 0x0616;
@@ -77,6 +70,12 @@ struct Machine {
     int sequence_depth = 0;
     int dos_writes = 0;
     int losing_write = 0;  // 0 = none
+
+    bool serves_views = false;
+    std::set<std::array<uint32_t, 3>> lost_views;  // drive, cylinder, head
+    std::vector<uint8_t> view;                     // the bytes of the last view
+    bool view_intact = true;
+    int views = 0;
 
     std::string input;
     size_t input_position = 0;
@@ -96,11 +95,15 @@ Machine& machine() {
 
 // ---- BIOS ---------------------------------------------------------------------------------
 
+// The sectors a drive's disk holds (those never written read as zeros). A medium fault that
+// strikes a transfer stops it at its failing sector: the sectors before it are moved.
 class SparseStore : public SectorStore {
 public:
-    explicit SparseStore(std::map<uint64_t, std::array<uint8_t, 512>>& sectors)
-        : sectors_(sectors) {}
+    SparseStore(std::map<uint64_t, std::array<uint8_t, 512>>& sectors, uint8_t drive,
+                const DiskShape& shape)
+        : sectors_(sectors), drive_(drive), shape_(shape) {}
     uint32_t read_sectors_at(uint64_t offset, uint8_t* data, uint32_t count) override {
+        count = sectors_before_failure(0x02, offset, count);
         for (uint32_t i = 0; i < count; ++i) {
             const auto found = sectors_.find(offset / 512 + i);
             if (found == sectors_.end()) {
@@ -112,6 +115,7 @@ public:
         return count;
     }
     uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) override {
+        count = sectors_before_failure(0x03, offset, count);
         for (uint32_t i = 0; i < count; ++i) {
             std::memcpy(sectors_[offset / 512 + i].data(), data + size_t{i} * 512, 512);
         }
@@ -119,7 +123,14 @@ public:
     }
 
 private:
+    uint32_t sectors_before_failure(uint8_t function, uint64_t offset, uint32_t count) const {
+        const auto failure = faults::strike_medium(function, drive_, shape_, offset / 512, count);
+        return failure ? failure->sectors_before : count;
+    }
+
     std::map<uint64_t, std::array<uint8_t, 512>>& sectors_;
+    uint8_t drive_;
+    DiskShape shape_;
 };
 
 int drives_of_kind(bool floppy) {
@@ -132,23 +143,6 @@ int drives_of_kind(bool floppy) {
     return n;
 }
 
-bool apply_script(Int13Regs& regs) {
-    for (ScriptState& st : machine().scripts) {
-        if (!st.script.names_int13(regs) || !st.script.takes_turn(st.skipped, st.used)) {
-            continue;
-        }
-        if (st.script.whole_answer) {
-            regs = st.script.regs;
-        } else {
-            regs.ah = st.script.ah;
-            regs.al = st.script.al;
-            regs.carry = st.script.carry;
-        }
-        return true;
-    }
-    return false;
-}
-
 void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     const auto found = machine().drives.find(regs.dl);
     const uint8_t count = static_cast<uint8_t>(drives_of_kind(regs.dl < 0x80));
@@ -157,7 +151,7 @@ void answer_int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
         return;
     }
     Drive& d = found->second;
-    SparseStore store(d.sectors);
+    SparseStore store(d.sectors, regs.dl, d.shape);
     BiosDrive drive;
     drive.floppy = d.floppy;
     drive.capacity = d.capacity;
@@ -302,8 +296,8 @@ void reset() {
     }
     m = Machine();
     faults::disarm_all();
-    m.dos_drives['A'] = DosDrive{1, std::nullopt, false};
-    m.dos_drives['C'] = DosDrive{4, std::nullopt, false};
+    m.dos_drives['A'] = DosDrive{1, std::nullopt};
+    m.dos_drives['C'] = DosDrive{4, std::nullopt};
 }
 
 void add_floppy_drive(uint8_t unit, FloppyFormat capacity) {
@@ -361,10 +355,6 @@ void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
     std::memcpy(d.sectors[lba].data(), data.data(), 512);
 }
 
-void script_int13(const Int13Script& script) {
-    machine().scripts.push_back({script, 0, 0});
-}
-
 const std::vector<Int13Call>& int13_log() {
     return machine().log;
 }
@@ -390,15 +380,11 @@ void set_current_drive(uint8_t drive) {
 }
 
 void add_dos_drive(char letter, uint16_t sectors_per_cluster, std::optional<uint64_t> free_bytes) {
-    machine().dos_drives[upper(letter)] = DosDrive{sectors_per_cluster, free_bytes, false};
+    machine().dos_drives[upper(letter)] = DosDrive{sectors_per_cluster, free_bytes};
 }
 
 void remove_dos_drive(char letter) {
     machine().dos_drives.erase(upper(letter));
-}
-
-void fail_free_space_query(char letter) {
-    machine().dos_drives[upper(letter)].free_space_fails = true;
 }
 
 void add_directory(std::string_view name) {
@@ -453,6 +439,18 @@ int write_sequence_depth() {
 
 void lose_sector_writes(uint8_t drive) {
     drive_at(drive).loses_writes = true;
+}
+
+void serve_read_views() {
+    machine().serves_views = true;
+}
+
+void lose_read_view(uint8_t drive, uint16_t cylinder, uint8_t head) {
+    machine().lost_views.insert({drive, cylinder, head});
+}
+
+int read_views() {
+    return machine().views;
 }
 
 void lose_dos_write(int nth) {
@@ -522,17 +520,37 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
         machine().log.push_back(call);
         return;
     }
-    if (!faults::strike_int13(regs) && !fake::apply_script(regs)) {
+    if (!faults::strike_int13(regs)) {
         fake::answer_int13(regs, buffer, buffer_size);
     }
     call.out = regs;
     machine().log.push_back(call);
 }
 
-// The fake PC holds no read-ahead: every read of the tests goes through int13, its scripts
-// and its log.
-const uint8_t* int13_read_view(const Int13Regs&) {
-    return nullptr;
+// Unless the test asks for views, the fake PC holds no read-ahead: every read goes through
+// int13, its faults and its log. A read that an armed fault names is never viewed.
+const uint8_t* int13_read_view(const Int13Regs& regs) {
+    fake::Machine& m = machine();
+    if (!m.serves_views || regs.ah != 0x02 || faults::armed_for_int13(regs)) {
+        return nullptr;
+    }
+    Int13Regs read = regs;
+    m.view.assign(size_t{regs.al} * 512, 0);
+    fake::answer_int13(read, m.view.data(), m.view.size());
+    if (read.ah != 0 || read.carry || read.al != regs.al || m.view.empty()) {
+        return nullptr;
+    }
+    const ChsRequest r = decode_chs(regs);
+    m.view_intact = m.lost_views.count({regs.dl, r.cylinder, r.head}) == 0;
+    if (!m.view_intact) {
+        std::fill(m.view.begin(), m.view.end(), uint8_t{0});
+    }
+    ++m.views;
+    return m.view.data();
+}
+
+bool int13_view_intact() {
+    return machine().view_intact;
 }
 
 int dos_open(const char* name, OpenMode mode) {
@@ -771,9 +789,12 @@ void dos_select_drive(uint8_t drive) {
 }
 
 uint16_t dos_sectors_per_cluster(uint8_t drive) {
+    if (faults::strike_dos_free_space(drive)) {
+        return 0xFFFF;
+    }
     const uint8_t index = drive == 0 ? machine().current_drive : static_cast<uint8_t>(drive - 1);
     const auto found = machine().dos_drives.find(static_cast<char>('A' + index));
-    if (found == machine().dos_drives.end() || found->second.free_space_fails) {
+    if (found == machine().dos_drives.end()) {
         return 0xFFFF;
     }
     return found->second.sectors_per_cluster;

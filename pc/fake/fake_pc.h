@@ -14,7 +14,7 @@
 // floppy drive type and DL the number of drives of that kind; 02h/03h check C/H/S against the
 // disk (04h), refuse writes to a protected disk (03h), time out on an empty floppy drive (80h)
 // and refuse a buffer too small (09h); 00h answers 0. Faults (pc/seam_faults.h) come before
-// all of that, then scripted answers (script_int13).
+// all of that.
 #pragma once
 
 #include <cstdint>
@@ -56,39 +56,6 @@ std::vector<uint8_t> sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint
 void set_sector(uint8_t drive, uint16_t cylinder, uint8_t head, uint8_t sector,
                 std::vector<uint8_t> data);
 
-// A scripted answer: the matching INT 13h calls are answered with it instead of the disk (a
-// failure is a fault instead: pc::faults::on_int13). A call matches when its function, drive
-// (DL) and, for 02h/03h, the cylinder, head and first sector of the request are equal to those
-// given (-1 = any). Built in steps:
-//   script_int13(on(0x15).drive(0x81).type(0));                // carry clear, AH = 0
-//   script_int13(on(0x08).drive(0).answer(regs));              // the whole answer
-// Without times() a script answers one call; always() makes it answer every later one.
-struct Int13Script : faults::call_selection<Int13Script> {
-    uint8_t ah = 0x01;  // the drive type for 15h
-    uint8_t al = 0;
-    bool carry = true;
-    bool whole_answer = false;
-    Int13Regs regs;  // the whole answer, when whole_answer
-
-    // Answers AH = `value` with the carry flag as given (for function 15h).
-    Int13Script& type(uint8_t value, bool carry_flag = false) {
-        ah = value;
-        carry = carry_flag;
-        return *this;
-    }
-    Int13Script& answer(const Int13Regs& out) {
-        whole_answer = true;
-        regs = out;
-        return *this;
-    }
-};
-inline Int13Script on(uint8_t function) {
-    Int13Script s;
-    s.function = function;
-    return s;
-}
-void script_int13(const Int13Script& script);
-
 // One INT 13h call as the core made it and as it was answered.
 struct Int13Call {
     Int13Regs in;
@@ -109,8 +76,6 @@ void set_current_drive(uint8_t drive);  // 0 = A:
 void add_dos_drive(char letter, uint16_t sectors_per_cluster,
                    std::optional<uint64_t> free_bytes = std::nullopt);
 void remove_dos_drive(char letter);
-// Lets the drive exist for file access but makes DOS fail its free-space query (FFFFh).
-void fail_free_space_query(char letter);
 
 // Files by full DOS name ("C:\DIR\NAME.EXT"; case does not matter). Names without a drive
 // are on the current drive; all names are relative to the drive's root. put_file and
@@ -151,6 +116,21 @@ void lose_sector_writes(uint8_t drive);
 // The `nth` dos_write from now (1 = the next one) answers all its bytes as written but
 // stores none of them.
 void lose_dos_write(int nth);
+
+// ------------------------------------------------------------------------------------------
+// Read views (pc::int13_read_view).
+
+// After reset() the machine gives no views, so that every read goes through int13, its faults
+// and its log. After serve_read_views() it views each read (02h) that int13 would serve whole
+// with status 0 and that no armed fault names (pc::faults::armed_for_int13): the view holds the
+// bytes int13 would read, and no INT 13h call is made or logged for it.
+void serve_read_views();
+// The disk fails under the views of the track at (cylinder, head) of `drive`, as under a
+// mapping of a shrinking image: they read as zeros, and int13_view_intact answers false after
+// each (int13 still reads the track).
+void lose_read_view(uint8_t drive, uint16_t cylinder, uint8_t head);
+// How many views were answered since reset().
+int read_views();
 
 // ------------------------------------------------------------------------------------------
 // Console.

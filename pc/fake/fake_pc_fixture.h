@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "pc/fake/fake_pc.h"
+#include "pc/seam_faults_check.h"
 
 namespace pc::fake {
 
@@ -14,13 +13,11 @@ class FakePcTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset();
-        faults::take_missed();  // those of code run outside a fixture
+        faults::forget_missed();
     }
     void TearDown() override {
         reset();
-        for (const std::string& missed : faults::take_missed()) {
-            ADD_FAILURE() << "a fault that never struck: " << missed;
-        }
+        faults::fail_for_faults_that_never_struck();
     }
 };
 

@@ -2,6 +2,8 @@
 // it or a write (or a change from outside) makes it stale.
 #include "pc/host/disk_read_ahead.h"
 
+#include "pc/host/disk_map_window.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,6 +110,7 @@ void invalidate_read_ahead() {
     g_block.fd = -1;
     g_block.length = 0;
     g_advised_fd = -1;
+    forget_mapped_window();
 }
 
 }  // namespace pc::host

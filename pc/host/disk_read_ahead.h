@@ -22,9 +22,10 @@ uint32_t read_ahead_sectors(int fd, uint64_t offset, uint8_t* data, uint32_t cou
 // Valid until the next call here.
 const uint8_t* read_ahead_view(int fd, uint64_t offset, size_t size);
 
-// Forgets the cached block, so that the next read sees the disk as it is now. Called after
-// every write through the BIOS and when the machine's disks are closed; to be called as well
-// whenever a disk image has changed outside the BIOS.
+// Forgets the cached block and the mapped window (disk_map_window.h), so that the next read or
+// view sees the disk as it is now. Called after every write through the BIOS and when the
+// machine's disks are closed; to be called as well whenever a disk image has changed outside
+// the BIOS.
 void invalidate_read_ahead();
 
 }  // namespace pc::host

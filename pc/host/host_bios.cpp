@@ -1,10 +1,12 @@
 // The hosted PC's BIOS disk service: floppy units and hard disks on images and devices.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
 #include "pc/seam_faults.h"
+#include "pc/host/disk_map_window.h"
 #include "pc/host/disk_read_ahead.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/host_mtools.h"
@@ -18,39 +20,39 @@ using host::HostDisk;
 
 // An image file or block device; reads go through the read-ahead block, a run of sectors
 // written is one pwrite (more only when the system moves fewer bytes than asked) and makes the
-// read-ahead block stale.
+// read-ahead block stale. A medium fault that strikes a transfer makes the device fail there.
 class FileStore : public SectorStore {
 public:
-    explicit FileStore(const HostDisk& disk) : disk_(disk) {}
+    FileStore(const HostDisk& disk, uint8_t drive) : disk_(disk), drive_(drive) {}
     uint32_t read_sectors_at(uint64_t offset, uint8_t* data, uint32_t count) override {
-        if (disk_.failing_from != UINT64_MAX) {
-            // An injected device fault: read directly, so that the failing bytes fail.
-            return whole_sectors(data, offset, count, [this](uint8_t* p, size_t n, off_t at) {
-                return failing(n, at) ? -1 : ::pread(disk_.fd, p, n, at);
-            });
+        const auto failure = faults::strike_medium(0x02, drive_, disk_.shape, offset / 512, count);
+        if (!failure) {
+            return host::read_ahead_sectors(disk_.fd, offset, data, count);
         }
-        return host::read_ahead_sectors(disk_.fd, offset, data, count);
+        return transfer(false, data, offset, count, *failure);  // directly, so that it fails
     }
     uint32_t write_sectors_at(uint64_t offset, const uint8_t* data, uint32_t count) override {
         host::pass_write_gate();
         host::invalidate_read_ahead();
         host::forget_mtools_answers();            // the file systems on the disk may change
         uint8_t* p = const_cast<uint8_t*>(data);  // only read by pwrite
-        return whole_sectors(p, offset, count, [this](uint8_t* q, size_t n, off_t at) {
-            return failing(n, at) ? -1 : ::pwrite(disk_.fd, q, n, at);
-        });
+        const auto failure = faults::strike_medium(0x03, drive_, disk_.shape, offset / 512, count);
+        return transfer(true, p, offset, count, failure.value_or(faults::medium_failure{count}));
     }
 
 private:
-    // Moves up to count * 512 bytes; answers the sectors moved whole before an error or the
-    // end of the file.
-    template <typename Transfer>
-    static uint32_t whole_sectors(uint8_t* data, uint64_t offset, uint32_t count,
-                                  Transfer transfer) {
-        const size_t size = size_t{count} * 512;
+    // Moves up to count * 512 bytes (pwrite or pread); answers the sectors moved whole before
+    // an error or the end of the file. The device fails as `failure` says: the sectors before
+    // its failing one move, then the system answers its error for that one.
+    uint32_t transfer(bool write, uint8_t* data, uint64_t offset, uint32_t count,
+                      const faults::medium_failure& failure) const {
+        const size_t asked = size_t{count} * 512;
+        const size_t size = std::min(asked, size_t{failure.sectors_before} * 512);
         size_t done = 0;
         while (done < size) {
-            const ssize_t n = transfer(data + done, size - done, static_cast<off_t>(offset + done));
+            const off_t at = static_cast<off_t>(offset + done);
+            const ssize_t n = write ? ::pwrite(disk_.fd, data + done, size - done, at)
+                                    : ::pread(disk_.fd, data + done, size - done, at);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -59,22 +61,13 @@ private:
             }
             done += static_cast<size_t>(n);
         }
+        if (done == size && size < asked) {
+            errno = failure.error;
+        }
         return static_cast<uint32_t>(done / 512);
     }
-    // An injected device fault: the transfer of n bytes at `at` reaches the failing bytes.
-    // Only the part before them is moved (n is cut), as a device stops at a bad sector.
-    bool failing(size_t& n, off_t at) const {
-        const uint64_t start = static_cast<uint64_t>(at);
-        if (start >= disk_.failing_from) {
-            errno = disk_.failing_error;
-            return true;
-        }
-        if (start + n > disk_.failing_from) {
-            n = static_cast<size_t>(disk_.failing_from - start);
-        }
-        return false;
-    }
     const HostDisk& disk_;
+    uint8_t drive_;
 };
 
 int floppy_count() {
@@ -125,7 +118,7 @@ void int13(Int13Regs& regs, uint8_t* buffer, size_t buffer_size) {
     if (disk != nullptr) {
         drive.shape = disk->shape;
         drive.writable = disk->writable;
-        drive.store = &store.emplace(*disk);
+        drive.store = &store.emplace(*disk, regs.dl);
     }
     bios_answer(regs, &drive, count, buffer, buffer_size);
 }
@@ -138,9 +131,9 @@ const uint8_t* int13_read_view(const Int13Regs& regs) {
     if (const FloppyUnit* f = floppy_at(regs.dl)) {
         disk = f->disk ? &*f->disk : nullptr;
     }
-    // An injected fault is served by int13 alone, which reads such a disk directly; so is a
-    // read that an armed fault names.
-    if (disk == nullptr || disk->failing_from != UINT64_MAX || faults::armed_for_int13(regs)) {
+    // A read that an armed fault names, or of a disk whose medium is to fail, is served by
+    // int13 alone, which meets the fault.
+    if (disk == nullptr || faults::armed_for_int13(regs)) {
         return nullptr;
     }
     const ChsRequest r = decode_chs(regs);
@@ -151,7 +144,18 @@ const uint8_t* int13_read_view(const Int13Regs& regs) {
     }
     const uint64_t lba =
         (uint64_t{r.cylinder} * shape.heads + r.head) * shape.sectors + (r.sector - 1);
-    return host::read_ahead_view(disk->fd, lba * 512, size_t{r.count} * 512);
+    // An image file is viewed where the system holds it; a block device (or an image that
+    // cannot be mapped) from the block read ahead.
+    const uint64_t offset = lba * 512;
+    const size_t size = size_t{r.count} * 512;
+    if (const uint8_t* mapped = host::mapped_view(disk->fd, offset, size)) {
+        return mapped;
+    }
+    return host::read_ahead_view(disk->fd, offset, size);
+}
+
+bool int13_view_intact() {
+    return host::mapped_window_intact();
 }
 
 }  // namespace pc

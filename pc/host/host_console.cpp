@@ -34,6 +34,10 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// Progress lines held for a file or a pipe (a terminal holds only the last) are written at the
+// latest when they reach so many bytes, so that what is held stays small however fast they
+// come.
+constexpr size_t kMostProgressHeld = size_t{16} << 10;
 
 std::string g_held;  // standard output not written yet
 clock::time_point g_last_flush;
@@ -205,7 +209,8 @@ void console_write(const char* text, size_t length) {
     host::hold(text, length);
     const char last = length > 0 ? text[length - 1] : '\0';
     if (last == '\n' ||
-        (last == '\r' && host::clock::now() - host::g_last_flush >= host::kProgressInterval)) {
+        (last == '\r' && (host::g_held.size() >= host::kMostProgressHeld ||
+                          host::clock::now() - host::g_last_flush >= host::kProgressInterval))) {
         host::flush_console();
     }
 }

@@ -571,6 +571,9 @@ void dos_select_drive(uint8_t drive) {
 }
 
 uint16_t dos_sectors_per_cluster(uint8_t drive) {
+    if (faults::strike_dos_free_space(drive)) {
+        return 0xFFFF;
+    }
     const host::HostMachine& m = host::machine();
     const size_t index = drive == 0 ? m.current_drive : size_t{drive} - 1;
     if (index >= m.drives.size() || !m.drives[index].present) {

@@ -94,7 +94,7 @@ int write_attributes(const FatVolume& volume, const std::string& path, uint8_t a
     const MtoolsRun run = run_mtools("mattrib", volume,
                                      {flag(kAttrArchive, 'a'), flag(kAttrHidden, 'h'),
                                       flag(kAttrSystem, 's'), flag(kAttrReadOnly, 'r'), path});
-    image_changed_outside_bios(*volume.disk);
+    image_changed_outside_bios(*volume.disk, ImageChange::files_only);
     return run.status == 0 ? 0 : -failure_of(run);
 }
 
@@ -301,7 +301,7 @@ int store(const FatVolume& volume, const std::string& path, int fd, uint8_t attr
     }
     pass_write_gate();
     const MtoolsRun run = run_mtools("mcopy", volume, {"-o", "-D", "o", "/dev/fd/4", path}, fd);
-    image_changed_outside_bios(*volume.disk);
+    image_changed_outside_bios(*volume.disk, ImageChange::files_only);
     if (run.status != 0) {
         return -failure_of(run);
     }
@@ -492,7 +492,7 @@ int fat_rename(const DosDrive& drive, const char* from, const char* to) {
     }
     pass_write_gate();
     const MtoolsRun run = run_mtools("mren", volume, {old_name.path, new_name.path});
-    image_changed_outside_bios(*volume.disk);
+    image_changed_outside_bios(*volume.disk, ImageChange::files_only);
     Entry moved;
     Entry left;
     if (const int r = look_up(volume, new_name, moved, listing); r < 0) {
@@ -535,7 +535,7 @@ int fat_delete(const DosDrive& drive, const char* path) {
     }
     pass_write_gate();
     const MtoolsRun run = run_mtools("mdel", volume, {name.path});
-    image_changed_outside_bios(*volume.disk);
+    image_changed_outside_bios(*volume.disk, ImageChange::files_only);
     Entry left;
     if (const int r = look_up(volume, name, left, listing); r < 0) {
         return r;

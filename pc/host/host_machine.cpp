@@ -21,10 +21,10 @@ HostMachine& machine() {
     return m;
 }
 
-void image_changed_outside_bios(HostDisk& disk) {
+void image_changed_outside_bios(HostDisk& disk, ImageChange change) {
     ++disk.outside_writes;
     invalidate_read_ahead();  // the block read ahead may hold the bytes from before
-    forget_mtools_answers();
+    forget_mtools_answers(change);
 }
 
 void pass_write_gate() {

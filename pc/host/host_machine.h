@@ -22,15 +22,18 @@ struct HostDisk {
     // Counts the writes to the image made outside the BIOS (by the file-system engine); a
     // reader that keeps sectors of this disk drops them when the count has moved.
     uint64_t outside_writes = 0;
-    // Fault injection for tests: the bytes from this offset on cannot be transferred, and the
-    // system answers `failing_error` for them, as a failing device does (EIO).
-    uint64_t failing_from = UINT64_MAX;
-    int failing_error = 0;
+};
+
+// What a change of a disk image may have changed.
+enum class ImageChange {
+    anything,    // any sector
+    files_only,  // files and folders of FAT volumes (their FATs, folders and clusters, and a
+                 // FAT32 information sector), never a boot sector: the engine's file writes
 };
 
 // Tells the machine that `disk`'s image was changed outside the BIOS, so that nothing the
 // BIOS side holds of it stays stale. Called after every write of the file-system engine.
-void image_changed_outside_bios(HostDisk& disk);
+void image_changed_outside_bios(HostDisk& disk, ImageChange change = ImageChange::anything);
 
 struct FloppyUnit {
     bool present = false;

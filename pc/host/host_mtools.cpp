@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,19 +100,65 @@ const std::string& program_path(const std::string& program) {
     return found.emplace(program, path).first->second;
 }
 
+int g_started = 0;  // programs started
+
 // The kept answers of queries, by program, image, offset and arguments.
 std::map<std::string, MtoolsRun>& kept_answers() {
     static std::map<std::string, MtoolsRun> answers;
     return answers;
 }
 
-// The key of a query whose answer may be kept, or empty for a run that may change the image
-// or whose output goes elsewhere.
-std::string query_key(const std::string& program, int fd, uint64_t offset,
-                      const std::vector<std::string>& arguments, int source_fd, int output_fd) {
-    if ((program != "minfo" && program != "mdir") || source_fd >= 0 || output_fd >= 0) {
-        return {};
+// What a run does to the image.
+enum class RunKind {
+    kept_query,        // changes nothing; its answer is kept
+    query,             // changes nothing; its output goes elsewhere
+    changes_files,     // changes files and folders only
+    changes_anything,  // may change any sector
+};
+
+// mattrib's arguments that set or clear an attribute ("+r", "-h", ...).
+bool sets_attributes(const std::vector<std::string>& arguments) {
+    for (const std::string& a : arguments) {
+        if (a.size() == 2 && (a[0] == '+' || a[0] == '-') && std::strchr("ahsrAHSR", a[1])) {
+            return true;
+        }
     }
+    return false;
+}
+
+RunKind kind_of_run(const std::string& program, const std::vector<std::string>& arguments,
+                    int source_fd, int output_fd) {
+    const bool in_or_out = source_fd >= 0 || output_fd >= 0;
+    if (program == "minfo" || program == "mdir" ||
+        (program == "mattrib" && !sets_attributes(arguments))) {
+        return in_or_out ? RunKind::query : RunKind::kept_query;
+    }
+    if (program == "mcopy" && source_fd < 0 && output_fd >= 0 && !arguments.empty() &&
+        arguments.back() == "-") {
+        return RunKind::query;  // a file of the image copied out to `output_fd`
+    }
+    if (program == "mcopy" || program == "mattrib" || program == "mren" || program == "mdel") {
+        return RunKind::changes_files;
+    }
+    return RunKind::changes_anything;
+}
+
+// A kept minfo answer that a change of files leaves true: one of a volume whose boot sector
+// holds its FAT size (FAT12, FAT16), without the information sector that FAT32 keeps its free
+// cluster count in (a file written changes it).
+bool shows_only_the_boot_sector(const std::string& key, const MtoolsRun& run) {
+    static const std::string minfo("minfo", sizeof "minfo");  // with its '\0'
+    if (key.compare(0, minfo.size(), minfo) != 0 || run.status != 0 ||
+        run.out.find("Infosector") != std::string::npos) {
+        return false;
+    }
+    const size_t at = run.out.find("sectors per fat: ");
+    const size_t digit = at == std::string::npos ? at : at + std::strlen("sectors per fat: ");
+    return digit < run.out.size() && run.out[digit] >= '1' && run.out[digit] <= '9';
+}
+
+std::string query_key(const std::string& program, int fd, uint64_t offset,
+                      const std::vector<std::string>& arguments) {
     std::string key = program + '\0' + std::to_string(fd) + '\0' + std::to_string(offset);
     for (const std::string& a : arguments) {
         key += '\0' + a;
@@ -142,12 +189,18 @@ MtoolsRun run_mtools(const char* program, const FatVolume& volume,
     if (volume.disk == nullptr || volume.disk->fd < 0) {
         return run;
     }
-    const std::string key =
-        query_key(program, volume.disk->fd, volume.offset, arguments, source_fd, output_fd);
-    if (key.empty()) {
-        forget_mtools_answers();  // this run may change the image
-    } else if (const auto kept = kept_answers().find(key); kept != kept_answers().end()) {
-        return kept->second;
+    const RunKind kind = kind_of_run(program, arguments, source_fd, output_fd);
+    const ImageChange change =
+        kind == RunKind::changes_files ? ImageChange::files_only : ImageChange::anything;
+    const std::string key = kind == RunKind::kept_query
+                                ? query_key(program, volume.disk->fd, volume.offset, arguments)
+                                : std::string();
+    if (kind == RunKind::kept_query) {
+        if (const auto kept = kept_answers().find(key); kept != kept_answers().end()) {
+            return kept->second;
+        }
+    } else if (kind != RunKind::query) {
+        forget_mtools_answers(change);  // this run may change the image
     }
     const std::string& executable = program_path(program);
     if (executable.empty()) {
@@ -198,6 +251,7 @@ MtoolsRun run_mtools(const char* program, const FatVolume& volume,
     if (spawned != 0) {
         return run;
     }
+    ++g_started;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
@@ -212,16 +266,30 @@ MtoolsRun run_mtools(const char* program, const FatVolume& volume,
         run.out = read_all(out.get());
     }
     run.err = read_all(err.get());
-    if (key.empty()) {
-        forget_mtools_answers();
-    } else if (run.started) {
-        kept_answers()[key] = run;
+    if (kind == RunKind::kept_query) {
+        if (run.started) {
+            kept_answers()[key] = run;
+        }
+    } else if (kind != RunKind::query) {
+        forget_mtools_answers(change);
     }
     return run;
 }
 
-void forget_mtools_answers() {
-    kept_answers().clear();
+void forget_mtools_answers(ImageChange change) {
+    auto& answers = kept_answers();
+    for (auto at = answers.begin(); at != answers.end();) {
+        if (change == ImageChange::files_only &&
+            shows_only_the_boot_sector(at->first, at->second)) {
+            ++at;
+        } else {
+            at = answers.erase(at);
+        }
+    }
+}
+
+int mtools_started() {
+    return g_started;
 }
 
 }  // namespace pc::host

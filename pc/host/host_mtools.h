@@ -23,14 +23,21 @@ struct MtoolsRun {
 // long names, the C locale. Waits for the child's end.
 //
 // The programs are found on PATH once per process. The answers of the queries that change
-// nothing (minfo, and mdir with its output captured) are kept and given again for the same
-// question until the next change: any other program run, or forget_mtools_answers().
+// nothing (minfo, mdir and mattrib without attributes to set, with their output captured) are
+// kept and given again for the same question until a change drops them: a run of a program
+// that changes files (mcopy into the image, mattrib setting attributes, mren, mdel) drops all
+// but those of minfo that show only a boot sector (a FAT12 or FAT16 volume's); a run of any
+// other program, or forget_mtools_answers(), drops them all. Reading a file out of the image
+// (mcopy to `output_fd`) changes nothing and drops none.
 MtoolsRun run_mtools(const char* program, const FatVolume& volume,
                      const std::vector<std::string>& arguments, int source_fd = -1,
                      int output_fd = -1);
 
-// Drops the kept answers; called whenever a disk image may have changed (a write through the
-// BIOS or from outside, a machine closed).
-void forget_mtools_answers();
+// Drops the kept answers that `change` may have made stale; called whenever a disk image may
+// have changed (a write through the BIOS or from outside, a machine closed).
+void forget_mtools_answers(ImageChange change = ImageChange::anything);
+
+// How many mtools programs this process has started (for tests of the kept answers).
+int mtools_started();
 
 }  // namespace pc::host

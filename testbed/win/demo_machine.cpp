@@ -38,24 +38,6 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // ---- setup --------------------------------------------------------------------------------
 
 int setup() {
@@ -192,7 +174,7 @@ int show() {
     if (!e2e::file_exists(e2e::dos_start_path())) {
         say("  -- not there");
     }
-    for (const std::string& line : lines_of(e2e::read_file(e2e::dos_start_path()))) {
+    for (const std::string& line : e2e::lines_of(e2e::read_file(e2e::dos_start_path()))) {
         say("  | " + line);
     }
     return 0;
@@ -350,7 +332,7 @@ private:
 };
 
 bool report_has(const std::string& prefix) {
-    for (const std::string& line : lines_of(e2e::read_file(kReport))) {
+    for (const std::string& line : e2e::lines_of(e2e::read_file(kReport))) {
         if (line.rfind(prefix, 0) == 0) {
             return true;
         }
@@ -406,7 +388,7 @@ int run() {
 
     say("");
     say("What the stand-in programs noted (" + std::string(kReport) + "):");
-    for (const std::string& line : lines_of(e2e::read_file(kReport))) {
+    for (const std::string& line : e2e::lines_of(e2e::read_file(kReport))) {
         say("  " + line);
     }
     return closed ? 0 : 1;

@@ -27,6 +27,8 @@ void delete_value(HKEY root, const std::string& key, const std::string& name);
 void write_file(const std::string& path, const std::string& contents,
                 DWORD attributes = FILE_ATTRIBUTE_NORMAL);
 std::string read_file(const std::string& path);
+// The lines of a text, each ended by LF or CR LF (the ends are not kept).
+std::vector<std::string> lines_of(const std::string& text);
 bool file_exists(const std::string& path);
 // Removes a directory with everything in it, clearing read-only attributes; missing is fine.
 void remove_tree(const std::string& path);

@@ -188,7 +188,7 @@ TEST_F(CommandLineTest, RescueCreateHandsItsThirdWordAsTheDestination) {
 
 TEST_F(CommandLineTest, TheSecondHardDiskIsRefusedWhenTheBiosAnswersNoDrive) {
     five_drive_machine();
-    fake::script_int13(fake::on(0x15).drive(0x81).always().type(0));
+    pc::faults::arm(pc::faults::on_int13(0x15).drive(0x81).always().type(0));
     EXPECT_EQ(run_zelkard({"REPAIR", "D:"}), 1);
     EXPECT_EQ(fake::output(), kBanner + kNotValid + kUsage);
     EXPECT_EQ(fake::int13_count(0x02), 0);
@@ -225,7 +225,7 @@ TEST_F(CommandLineTest, TheDriveWordChecksOnlyItsCandidate) {
 
 TEST_F(CommandLineTest, AFloppyThatTheBiosCallsMissingEndsWithItsOwnMessage) {
     five_drive_machine();
-    fake::script_int13(fake::on(0x15).drive(1).skip(1).type(0));
+    pc::faults::arm(pc::faults::on_int13(0x15).drive(1).skip(1).type(0));
     EXPECT_EQ(run_zelkard({"SAVE", "B:"}), 1);
     EXPECT_EQ(fake::output(), std::string(kBanner) + "Drive B: does not exist.\n");
 }

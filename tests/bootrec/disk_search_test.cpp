@@ -231,6 +231,54 @@ TEST_F(DiskSearchTest, TheSearchStopsAtCylinder1024) {
     EXPECT_EQ(last.ch | (last.cl & 0xC0) << 2, 1023);
 }
 
+// Tracks the PC holds in memory are scanned there; a track whose disk failed under the view is
+// read with int13 instead. Either way the search says, finds and writes what it does when it
+// reads every track.
+TEST_F(DiskSearchTest, ViewedTracksFindWhatReadTracksFind) {
+    const Bytes mbr = records::master_boot_record(8, {{0x80, 1, 0, 1}});
+    const auto lay_out_disk = [&] {
+        pc::fake::add_hard_disk(10, 4, 17);
+        Bytes decoy = records::rescue_record(Bytes(100, 0x42));  // its length is printed
+        decoy[50] ^= 0xFF;
+        put_on_disk(1, 2, 1, decoy);
+        put_on_disk(3, 0, 9, records::plain_record(mbr));
+    };
+    lay_out_disk();
+    ASSERT_EQ(find(), 1);
+    const std::string read_output = pc::fake::output();
+    ASSERT_NE(read_output.find("\n100\n"), std::string::npos);
+    // The tracks up to the record's (3 cylinders of 4 heads and one more), and the reads that
+    // write the record back.
+    constexpr int kTracks = 3 * 4 + 1;
+    const int other_reads = pc::fake::int13_count(0x02, 0x80) - kTracks;
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint16_t, uint8_t>> lost;  // cylinder, head
+    };
+    const Case cases[] = {
+        {"no view lost", {}},
+        {"the view of the record's track lost", {{3, 0}}},
+        {"the view of the decoy's track lost", {{1, 2}}},
+        {"views of tracks without a candidate lost", {{0, 0}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::fake::reset();
+        lay_out_disk();
+        pc::fake::serve_read_views();
+        for (const auto& [cylinder, head] : c.lost) {
+            pc::fake::lose_read_view(0x80, cylinder, head);
+        }
+        EXPECT_EQ(find(), 1);
+        EXPECT_EQ(pc::fake::output(), read_output);
+        EXPECT_EQ(pc::fake::sector(0x80, 0, 0, 1), mbr);
+        EXPECT_EQ(pc::fake::read_views(), kTracks);
+        EXPECT_EQ(pc::fake::int13_count(0x02, 0x80), other_reads + static_cast<int>(c.lost.size()));
+        EXPECT_EQ(pc::fake::memory_blocks_held(), 0);
+    }
+}
+
 TEST_F(DiskSearchTest, AFailedWriteOfTheFoundRecordEndsWithStatus1) {
     pc::fake::add_hard_disk(10, 4, 17);
     put_on_disk(0, 1, 1, records::plain_record(records::master_boot_record(7, {})));

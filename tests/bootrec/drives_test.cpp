@@ -120,7 +120,7 @@ TEST_F(DrivesTest, TheSecondTypeQueryOfAFloppyIsJudgedStrictly) {
         fake::reset();
         fake::add_floppy_drive(c.unit, FloppyFormat::f1440k);
         fake::insert_floppy(c.unit, FloppyFormat::f1440k);
-        fake::script_int13(fake::on(0x15).skip(1).type(c.ah, c.carry));
+        pc::faults::arm(pc::faults::on_int13(0x15).skip(1).type(c.ah, c.carry));
         int16_t media = -2;
         const int status = fake::run_to_exit([&] { media = detect_drive_type(c.unit); });
         if (c.message.empty()) {
@@ -150,7 +150,7 @@ TEST_F(DrivesTest, TheFirstTypeQueryClassifies) {
         SCOPED_TRACE(testing::Message() << "drive " << int{c.drive} << " AH " << int{c.ah});
         fake::reset();
         fake::add_hard_disk(10, 4, 17);
-        fake::script_int13(fake::on(0x15).type(c.ah, c.carry));
+        pc::faults::arm(pc::faults::on_int13(0x15).type(c.ah, c.carry));
         EXPECT_EQ(detect_drive_type(c.drive), c.result);
         EXPECT_EQ(fake::int13_count(0x02), 0);  // hard disks are never read here
     }
@@ -167,7 +167,7 @@ TEST_F(DrivesTest, UnmappedNumbersAreNoDrive) {
 TEST_F(DrivesTest, UnknownFloppyParametersEndTheProgram) {
     fake::add_floppy_drive(0, FloppyFormat::f1440k);
     fake::insert_floppy(0, FloppyFormat::f1440k);
-    fake::script_int13(fake::on(0x08).drive(0).answer(parameters(1, 79, 21)));
+    pc::faults::arm(pc::faults::on_int13(0x08).drive(0).answer(parameters(1, 79, 21)));
     EXPECT_EQ(fake::run_to_exit([] { detect_drive_type(0); }), 1);
     EXPECT_EQ(fake::output(),
               "BIOS reports an unknown drive type, with 2 heads, 80 tracks and 21 sectors.\n ");
@@ -177,7 +177,7 @@ TEST_F(DrivesTest, FloppyParametersAreComparedAsWholeBytes) {
     // 1.44M's sector count with a cylinder high bit in CL matches no row.
     fake::add_floppy_drive(0, FloppyFormat::f1440k);
     fake::insert_floppy(0, FloppyFormat::f1440k);
-    fake::script_int13(fake::on(0x08).answer(parameters(1, 79, 18 | 0x40)));
+    pc::faults::arm(pc::faults::on_int13(0x08).answer(parameters(1, 79, 18 | 0x40)));
     EXPECT_EQ(fake::run_to_exit([] { detect_drive_type(0); }), 1);
     EXPECT_EQ(fake::output(),
               "BIOS reports an unknown drive type, with 2 heads, 80 tracks and 18 sectors.\n ");
@@ -188,7 +188,7 @@ TEST_F(DrivesTest, FloppyParametersChooseTheFirstMatchingRowIgnoringTheCarry) {
     fake::insert_floppy(0, FloppyFormat::f1440k);
     pc::Int13Regs answer = parameters(1, 39, 9);
     answer.carry = true;
-    fake::script_int13(fake::on(0x08).always().answer(answer));
+    pc::faults::arm(pc::faults::on_int13(0x08).always().answer(answer));
     EXPECT_EQ(detect_drive_type(0), media_360k);
     EXPECT_EQ(sectors_per_track(0), 9);
 }
@@ -213,7 +213,7 @@ TEST_F(DrivesTest, CountHardDisksIsTheDlOfFunction08) {
     EXPECT_EQ(count_hard_disks(), 2);
     pc::Int13Regs failed = parameters(0, 0, 0, 3);
     failed.carry = true;
-    fake::script_int13(fake::on(0x08).answer(failed));
+    pc::faults::arm(pc::faults::on_int13(0x08).answer(failed));
     EXPECT_EQ(count_hard_disks(), 3);  // the carry flag is not consulted
 }
 
@@ -236,7 +236,7 @@ TEST_F(DrivesTest, GeometryDecodesTheCylinderBitsOfCl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cylinders);
         fake::reset();
-        fake::script_int13(fake::on(0x08).answer(c.answer));
+        pc::faults::arm(pc::faults::on_int13(0x08).answer(c.answer));
         uint16_t heads = 99;
         uint16_t cylinders = 99;
         uint16_t sectors = 99;

@@ -130,7 +130,7 @@ TEST_F(RescueFileTest, EachFileIsWrittenWholeInTurn) {
 
 TEST_F(RescueFileTest, WithoutDriveCTheUserNamesTheRescueFile) {
     add_disk(10, kThreeEntriesOneActive);
-    pc::fake::fail_free_space_query('C');
+    pc::faults::arm(pc::faults::on_dos_free_space().drive(3).always());  // C: is no drive
     pc::fake::add_input("a:\\mine.dat\n");
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     EXPECT_NE(

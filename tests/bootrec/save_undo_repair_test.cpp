@@ -453,7 +453,7 @@ TEST_F(FlowTest, RepairOfAHardDiskSavesOnlyTheTrack) {
 
 TEST_F(FlowTest, RepairOfAFloppyDriveThatHasGoneWritesNothing) {
     // The drive answered when the command line was read; by the time of the write it is gone.
-    fake::script_int13(fake::on(0x15).drive(1).always().type(0));
+    pc::faults::arm(pc::faults::on_int13(0x15).drive(1).always().type(0));
     EXPECT_EQ(fake::run_to_exit([] { write_standard_boot_record(1); }), 1);
     EXPECT_EQ(fake::output(), "Drive B: does not exist.\n");
     EXPECT_EQ(fake::int13_count(0x03), 0);

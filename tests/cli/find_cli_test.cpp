@@ -1,6 +1,6 @@
-// FIND of the built zelkard on an image: the hosted PC serves most tracks from its read-ahead
-// block and reads the others (a track across the block's end) as ever; the output, the record
-// found and the image afterwards are the same either way, decoy candidates included.
+// FIND of the built zelkard on an image: the hosted PC serves most tracks from its mapped
+// window of the image or its read-ahead block, and reads the others as ever; the output, the
+// record found and the image afterwards are the same either way, decoy candidates included.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +24,9 @@ constexpr size_t kTrack = size_t{kSectors} * 512;
 // The hosted PC's read-ahead block is 512 KiB: track 16 (cylinder 1, head 0) begins 8 KiB
 // before the end of the first block, at its sector 17 the second block begins.
 constexpr size_t kStraddlingTrack = 16;
+// The hosted PC's mapped window is 8 MiB: track 260 begins 2 KiB before the end of the first
+// window, and its sector 5 lies in the next one. The disk (about 9.8 MiB) ends inside that one.
+constexpr size_t kAcrossTheWindow = 260;
 
 // A candidate on the disk: its bytes at a track and sector (1-based).
 struct Placed {
@@ -79,6 +82,14 @@ TEST(FindCliTest, TheOutputAndTheWritesAreThoseOfATrackByTrackRead) {
          {{kStraddlingTrack + 1, 1, rescue_decoy()}},
          "\n100\n",
          {kStraddlingTrack + 1, 9, records::plain_record(saved)}},
+        {"in the track across the window's end, in the first window",
+         {{kAcrossTheWindow - 1, 63, plain_decoy()}},
+         "",
+         {kAcrossTheWindow, 2, records::plain_record(saved)}},
+        {"in the track across the window's end, in the next window",
+         {{kAcrossTheWindow, 1, rescue_decoy()}},
+         "\n100\n",
+         {kAcrossTheWindow, 40, records::plain_record(saved)}},
         {"far on, in the last track",
          {{5, 63, plain_decoy()}},
          "",

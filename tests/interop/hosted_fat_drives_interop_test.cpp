@@ -14,6 +14,7 @@
 
 #include "fat_images.h"
 #include "pc/host/host_machine.h"
+#include "pc/host/host_mtools.h"
 #include "pc/host/host_pc.h"
 #include "pc/pc.h"
 
@@ -416,6 +417,101 @@ TEST_F(HostedFatTest, WhatTheFileSystemAnswersIsKeptUntilTheImageChanges) {
     EXPECT_EQ(read_file("A:\\NEW.TXT"), "error " + std::to_string(ENOENT));
     ASSERT_EQ(write_file("A:\\NEW.TXT", pc::OpenMode::create_write, "new"), 3);
     EXPECT_EQ(read_file("A:\\NEW.TXT"), "new");
+}
+
+// What minfo says of a volume is kept across the engine's own file writes where it shows only
+// the boot sector, which they never change; where it shows more (FAT32's information sector,
+// whose free-cluster count a file written changes) it is asked again. Either way the answer
+// is what minfo says at that moment, and a change of anything drops it.
+TEST_F(HostedFatTest, BootSectorAnswersOutliveFileWritesAndStayTrue) {
+    using pc::host::ImageChange;
+    using pc::host::mtools_started;
+    using pc::host::run_mtools;
+    struct Case {
+        const char* what;
+        const char* format;
+        int kilobytes;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"FAT12", "-F 12", 1440, true},
+        {"FAT16", "-F 16", 20480, true},
+        {"FAT32", "-F 32", 70000, false},
+    };
+    const std::string text = dir_.write("text.txt", std::vector<uint8_t>(3000, 'x'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string image = dir_.at(std::string(c.what) + ".img");
+        must(std::string("mkfs.fat -C ") + c.format + " " + image + " " +
+             std::to_string(c.kilobytes) + " >/dev/null");
+        ASSERT_EQ(configure({{"ZELKARD_HARDDISK1", image}}), "");
+        pc::host::HostDisk& disk = pc::host::machine().hard_disks.at(0);
+        const pc::host::FatVolume fat{&disk, 0, 0};
+        const auto minfo = [&] { return run_mtools("minfo", fat, {"::"}); };
+        ASSERT_EQ(minfo().status, 0);
+
+        const int source = ::open(text.c_str(), O_RDONLY);
+        ASSERT_GE(source, 0);
+        const int started = mtools_started();
+        EXPECT_EQ(
+            run_mtools("mcopy", fat, {"-o", "-D", "o", "/dev/fd/4", "::/NEW.TXT"}, source).status,
+            0);
+        ::close(source);
+        pc::host::image_changed_outside_bios(disk, ImageChange::files_only);
+        EXPECT_EQ(run_mtools("mattrib", fat, {"+r", "::/NEW.TXT"}).status, 0);
+        pc::host::image_changed_outside_bios(disk, ImageChange::files_only);
+        const pc::host::MtoolsRun after = minfo();
+        EXPECT_EQ(mtools_started() - started, c.kept ? 2 : 3);
+
+        pc::host::forget_mtools_answers();
+        const pc::host::MtoolsRun fresh = minfo();
+        EXPECT_EQ(after.status, fresh.status);
+        EXPECT_EQ(after.out, fresh.out);
+
+        pc::host::image_changed_outside_bios(disk);
+        const int before_change = mtools_started();
+        minfo();
+        EXPECT_EQ(mtools_started() - before_change, 1) << "a change of anything drops it";
+        pc::host::close_machine();
+    }
+}
+
+// The answers of queries about files are kept while nothing changes (reading a file out of the
+// image included) and asked again after a change of files.
+TEST_F(HostedFatTest, FileAnswersAreKeptUntilAFileChanges) {
+    using pc::host::ImageChange;
+    using pc::host::mtools_started;
+    using pc::host::run_mtools;
+    const std::string image = fat_images::diskette(dir_, "fd.img");
+    must("echo hello | mcopy -i " + image + " - ::/NEW.TXT");
+    ASSERT_EQ(configure({{"ZELKARD_FLOPPY0", image}}), "");
+    pc::host::HostDisk& disk = *pc::host::machine().floppies[0].disk;
+    const pc::host::FatVolume fat{&disk, 0, 0};
+    const auto attributes = [&] { return run_mtools("mattrib", fat, {"-X", "::/NEW.TXT"}); };
+    const auto listing = [&] { return run_mtools("mdir", fat, {"-a", "::/."}); };
+    const std::string attributes_before = attributes().out;
+    const std::string listing_before = listing().out;
+    ASSERT_THAT(listing_before, HasSubstr("NEW"));
+
+    const int started = mtools_started();
+    const std::string out = dir_.at("out.txt");
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out_fd, 0);
+    EXPECT_EQ(run_mtools("mcopy", fat, {"-n", "::/NEW.TXT", "-"}, -1, out_fd).status, 0);
+    ::close(out_fd);
+    EXPECT_EQ(attributes().out, attributes_before);
+    EXPECT_EQ(listing().out, listing_before);
+    EXPECT_EQ(mtools_started() - started, 1) << "only the copy out was started";
+    EXPECT_EQ(dir_.read("out.txt"), std::vector<uint8_t>({'h', 'e', 'l', 'l', 'o', '\n'}));
+
+    EXPECT_EQ(run_mtools("mattrib", fat, {"+r", "::/NEW.TXT"}).status, 0);
+    pc::host::image_changed_outside_bios(disk, ImageChange::files_only);
+    const std::string attributes_after = attributes().out;
+    EXPECT_NE(attributes_after, attributes_before);
+    EXPECT_EQ(run_mtools("mdel", fat, {"::/NEW.TXT"}).status, 0);
+    pc::host::image_changed_outside_bios(disk, ImageChange::files_only);
+    EXPECT_THAT(listing().out, testing::Not(HasSubstr("NEW")));
+    EXPECT_EQ(mtools_started() - started, 5);
 }
 
 TEST(HostedFatEngineTest, TheProgramsAreLookedForAgainWhenThePathChanges) {

@@ -9,6 +9,7 @@
 
 #include "pc/pc.h"
 #include "pc/seam_faults.h"
+#include "pc/seam_faults_check.h"
 #include "tests/pc/int13_request.h"
 #include "tests/pc/pc_under_test.h"
 
@@ -19,11 +20,9 @@ using pc_tests::request;
 class PcContract : public testing::Test {
 protected:
     // On either PC, a fault the test armed that never struck fails it.
+    void SetUp() override { pc::faults::forget_missed(); }
     void TearDown() override {
-        pc::faults::disarm_all();
-        for (const std::string& missed : pc::faults::take_missed()) {
-            ADD_FAILURE() << "a fault that never struck: " << missed;
-        }
+        pc::faults::fail_for_faults_that_never_struck();
         pc_contract::end();
     }
 
@@ -236,6 +235,7 @@ TEST_F(PcContract, AReadViewIsNullOrTheBytesThatInt13Reads) {
         std::vector<uint8_t> viewed;
         if (view != nullptr) {
             viewed.assign(view, view + size_t{c.regs.al} * 512);
+            EXPECT_TRUE(pc::int13_view_intact()) << "a disk that does not fail";
         }
         pc::Int13Regs read = c.regs;
         read.ah = 0x02;
@@ -552,6 +552,58 @@ TEST_F(PcContract, ACrEndsAWordAndAnLfBehindItIsDropped) {
     pc::console_read_word(word, sizeof word);
     EXPECT_STREQ(word, "TWO");
     EXPECT_EQ(pc::console_read_key(), 'Y');
+}
+
+// A failing medium beneath the BIOS: the transfer that reaches the sector a fault names moves
+// the sectors before it and is answered 10h (read) or CCh (write), with those sectors in AL;
+// the transfers it does not name are served as ever.
+TEST_F(PcContract, AMediumFaultStopsTheTransferAtItsSector) {
+    start_machine();
+    std::vector<uint8_t> written(4 * 512);
+    for (size_t i = 0; i < written.size(); ++i) {
+        written[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    pc::faults::arm(pc::faults::on_medium(0x03).drive(0x80).at(1, 2, 5).fails_with(EIO));
+    pc::Int13Regs r = transfer(request(0x03, 0x80, 1, 2, 3, 4), written);
+    EXPECT_EQ(r.ah, 0xCC);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.al, 2);
+
+    pc::faults::arm(pc::faults::on_medium(0x02).drive(0x80).at(1, 2, 4).fails_with(EIO));
+    std::vector<uint8_t> got(4 * 512, 0xEE);
+    r = transfer(request(0x02, 0x80, 1, 2, 3, 4), got);
+    EXPECT_EQ(r.ah, 0x10);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.al, 1);
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 512),
+              std::vector<uint8_t>(written.begin(), written.begin() + 512));
+    // Each struck once: the same read is whole, and shows that the write stopped at sector 5.
+    r = transfer(request(0x02, 0x80, 1, 2, 3, 4), got);
+    EXPECT_EQ(r.ah, 0);
+    EXPECT_EQ(r.al, 4);
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 1024),
+              std::vector<uint8_t>(written.begin(), written.begin() + 1024));
+    EXPECT_EQ(std::vector<uint8_t>(got.begin() + 1024, got.end()), std::vector<uint8_t>(1024, 0));
+
+    // Without a sector, a fault fails each transfer it names at its first sector; a fault of
+    // drive 81h leaves 80h's reads alone.
+    pc::faults::arm(pc::faults::on_medium(0x02).drive(0x81).always().fails_with(EIO));
+    r = transfer(request(0x02, 0x80, 0, 0, 1, 2), got);
+    EXPECT_EQ(r.ah, 0);
+    EXPECT_EQ(r.al, 2);
+    r = transfer(request(0x02, 0x81, 0, 0, 1, 2), got);
+    EXPECT_EQ(r.ah, 0x10);
+    EXPECT_EQ(r.al, 0);
+}
+
+// A failing free-space query answers as for a drive that is not valid; it strikes the drive
+// number it names, as the call gives it.
+TEST_F(PcContract, AFaultFailsTheFreeSpaceQueryOfItsDrive) {
+    start_machine();
+    pc::faults::arm(pc::faults::on_dos_free_space().drive(3));
+    EXPECT_EQ(pc::dos_sectors_per_cluster(0), 4);  // C: as the current drive: not named
+    EXPECT_EQ(pc::dos_sectors_per_cluster(3), 0xFFFF);
+    EXPECT_EQ(pc::dos_sectors_per_cluster(3), 4);
 }
 
 // A refusal of memory is a fault that names the obtain it strikes.

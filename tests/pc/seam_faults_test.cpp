@@ -137,4 +137,80 @@ TEST_F(SeamFaultsTest, AStruckInt13CallAnswersTheStatusAndTheSectorsReported) {
     EXPECT_FALSE(faults::strike_int13(after));
 }
 
+// A fault may give the BIOS's own answer instead of a failure: a drive type with the carry
+// flag as given, or a whole set of registers.
+TEST_F(SeamFaultsTest, AStruckInt13CallCanGetTheBiosOwnAnswer) {
+    faults::arm(faults::on_int13(0x15).type(0));
+    faults::arm(faults::on_int13(0x15).type(0x01, true));
+    pc::Int13Regs whole;
+    whole.ah = 0;
+    whole.ch = 0x4F;
+    whole.cl = 0x15;
+    whole.dh = 1;
+    whole.carry = true;
+    faults::arm(faults::on_int13(0x08).answer(whole));
+
+    pc::Int13Regs none = request(0x15, 0x81);
+    ASSERT_TRUE(faults::strike_int13(none));
+    EXPECT_EQ(none.ah, 0);
+    EXPECT_FALSE(none.carry);
+    EXPECT_EQ(none.dl, 0x81);  // the rest as asked
+    pc::Int13Regs failed = request(0x15, 0x81);
+    ASSERT_TRUE(faults::strike_int13(failed));
+    EXPECT_EQ(failed.ah, 0x01);
+    EXPECT_TRUE(failed.carry);
+    pc::Int13Regs parameters = request(0x08, 0x00);
+    ASSERT_TRUE(faults::strike_int13(parameters));
+    EXPECT_EQ(parameters.ch, 0x4F);
+    EXPECT_EQ(parameters.cl, 0x15);
+    EXPECT_EQ(parameters.dh, 1);
+    EXPECT_TRUE(parameters.carry);
+}
+
+// A medium fault names the transfers that include its sector, and answers how many of the
+// transfer's sectors come before it. The transfer: sectors 2 to 5 of head 1, cylinder 3.
+TEST_F(SeamFaultsTest, AMediumFaultStopsTheTransfersItNamesAtItsSector) {
+    const pc::DiskShape shape{10, 4, 9};
+    const uint64_t first = (3 * 4 + 1) * 9 + 1;
+    struct Case {
+        const char* what;
+        faults::fault armed;
+        int sectors_before;  // -1: not struck
+    };
+    const Case cases[] = {
+        {"any sector", faults::on_medium(0x02).fails_with(EIO), 0},
+        {"the drive", faults::on_medium(0x02).drive(0x81).fails_with(EIO), 0},
+        {"another drive", faults::on_medium(0x02).drive(0x80).fails_with(EIO), -1},
+        {"a write", faults::on_medium(0x03).fails_with(EIO), -1},
+        {"its first sector", faults::on_medium(0x02).at(3, 1, 2).fails_with(EIO), 0},
+        {"its last sector", faults::on_medium(0x02).at(3, 1, 5).fails_with(EIO), 3},
+        {"the sector after it", faults::on_medium(0x02).at(3, 1, 6).fails_with(EIO), -1},
+        {"the sector before it", faults::on_medium(0x02).at(3, 1, 1).fails_with(EIO), -1},
+        {"another head", faults::on_medium(0x02).at(3, 2, 3).fails_with(EIO), -1},
+        {"another cylinder", faults::on_medium(0x02).at(4, 1, 3).fails_with(EIO), -1},
+        {"sector 4 of any track", faults::on_medium(0x02).at(-1, -1, 4).fails_with(EIO), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        faults::arm(c.armed);
+        const auto failure = faults::strike_medium(0x02, 0x81, shape, first, 4);
+        EXPECT_EQ(failure ? static_cast<int>(failure->sectors_before) : -1, c.sectors_before);
+        if (failure) {
+            EXPECT_EQ(failure->error, EIO);
+        }
+        faults::disarm_all();
+        EXPECT_EQ(faults::take_missed().size(), c.sectors_before >= 0 ? 0u : 1u);
+    }
+}
+
+// While a medium read fault can strike, no read of its drive is to be served from memory.
+TEST_F(SeamFaultsTest, AnArmedMediumReadFaultNamesTheReadsOfItsDrive) {
+    faults::arm(faults::on_medium(0x02).drive(0x80).at(0, 5, 1).fails_with(EIO));
+    EXPECT_TRUE(faults::armed_for_int13(request(0x02, 0x80)));
+    EXPECT_FALSE(faults::armed_for_int13(request(0x02, 0x81)));
+    EXPECT_FALSE(faults::armed_for_int13(request(0x03, 0x80)));
+    ASSERT_TRUE(faults::strike_medium(0x02, 0x80, pc::DiskShape{10, 16, 63}, 5 * 63, 1));
+    EXPECT_FALSE(faults::armed_for_int13(request(0x02, 0x80)));  // struck: spent
+}
+
 }  // namespace

@@ -14,6 +14,9 @@ SECTIONS
     __heap_start = .;
     __heap_end = 0xE000;
     __stack_top = 0xFFFC;
+    /* For the start-up code: data in the code's segment, no fresh copy of it kept. */
+    __code_paragraphs = 0;
+    __fresh_data_bytes = 0;
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) }
 }
 ASSERT(__image_end <= 62 * 512, "bare probe: more than the boot sector loads")

@@ -26,7 +26,7 @@ void show_call(const char* what, uint8_t function, uint8_t drive, uint8_t cylind
 
 }  // namespace
 
-extern "C" [[noreturn]] void bare_main() {
+extern "C" [[noreturn]] void bare_start() {
     uint8_t sector[512];
     show_call("15h on A:", 0x15, 0, 0, nullptr);
     print("A: media type %d, %u sectors per track, %s\n", detect_drive_type(0),

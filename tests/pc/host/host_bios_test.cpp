@@ -14,6 +14,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/host_pc.h"
 #include "pc/pc.h"
+#include "pc/seam_faults_check.h"
 #include "tests/pc/int13_request.h"
 #include "scratch_folder.h"
 
@@ -41,7 +42,11 @@ std::vector<uint8_t> pattern(size_t count, uint8_t seed) {
 
 class HostBiosTest : public testing::Test {
 protected:
-    void TearDown() override { pc::host::close_machine(); }
+    void SetUp() override { pc::faults::forget_missed(); }
+    void TearDown() override {
+        pc::faults::fail_for_faults_that_never_struck();
+        pc::host::close_machine();
+    }
 
     void configure(const std::map<std::string, std::string>& settings) {
         ASSERT_EQ(pc::host::configure(settings), "");
@@ -411,13 +416,14 @@ TEST_F(HostBiosTest, SettingsThatCannotBeUsedAreNamed) {
 
 namespace {
 
-// A device that fails (EIO) at one sector: a read delivers the whole sectors before it and
-// answers a read error, a write answers a write fault; the sectors around are untouched.
+// A device that fails (EIO) from one sector on: a read delivers the whole sectors before it
+// and answers a read error, a write answers a write fault; the sectors around are untouched.
 TEST_F(HostBiosTest, ADeviceErrorIsAReadErrorOrAWriteFault) {
     const std::vector<uint8_t> disk = pattern(1024 * 1024, 3);
     configure({{"ZELKARD_HARDDISK1", scratch_.write("hd.img", disk)}});
-    pc::host::machine().hard_disks[0].failing_from = 2 * 512 + 17;  // inside sector 3
-    pc::host::machine().hard_disks[0].failing_error = EIO;
+    // Sector 3 fails the read that reaches it, sector 4 the write.
+    pc::faults::arm(pc::faults::on_medium(0x02).drive(0x80).at(0, 0, 3).fails_with(EIO));
+    pc::faults::arm(pc::faults::on_medium(0x03).drive(0x80).at(0, 0, 4).fails_with(EIO));
 
     std::vector<uint8_t> buffer(4 * 512, 0xEE);
     pc::Int13Regs r = request(0x02, 0x80, 0, 0, 1, 4);

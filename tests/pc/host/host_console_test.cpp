@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,30 @@ TEST(HostConsoleTest, APipeGetsEveryProgressLine) {
     const std::string written = out.drain();
     out.restore();
     EXPECT_EQ(written, "Head:  0\rHead:  1\rHead:  2\r");
+}
+
+// Progress lines come faster than a tenth of a second can hold them: at most 16 KiB of them are
+// held, then written, whole lines only.
+TEST(HostConsoleTest, APipeIsWrittenTheProgressLinesOnceTheyAreMany) {
+    PipedStream out(STDOUT_FILENO);
+    pc::host::start_console();
+    pc::host::flush_console();
+    std::string all;
+    char line[16];
+    for (int i = 0; i < 2000; ++i) {
+        const int length = std::snprintf(line, sizeof line, "Head: %4d\r", i);
+        pc::console_write(line, static_cast<size_t>(length));
+        all.append(line, static_cast<size_t>(length));
+    }
+    const std::string written = out.drain();
+    pc::host::flush_console();
+    const std::string rest = out.drain();
+    out.restore();
+    EXPECT_GE(written.size() + (16 << 10) + 11, all.size())
+        << "no more than 16 KiB and a line held";
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '\r');
+    EXPECT_EQ(written + rest, all);
 }
 
 // Standard output on a pseudo-terminal of the given width for the life of the object.

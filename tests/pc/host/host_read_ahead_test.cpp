@@ -13,6 +13,7 @@
 #include "pc/host/host_machine.h"
 #include "pc/host/host_pc.h"
 #include "pc/pc.h"
+#include "pc/seam_faults_check.h"
 #include "scratch_folder.h"
 #include "tests/pc/int13_request.h"
 
@@ -34,8 +35,12 @@ std::vector<uint8_t> numbered(size_t size, uint8_t seed) {
 
 class ReadAheadTest : public testing::Test {
 protected:
-    void SetUp() override { invalidate_read_ahead(); }
+    void SetUp() override {
+        invalidate_read_ahead();
+        pc::faults::forget_missed();
+    }
     void TearDown() override {
+        pc::faults::fail_for_faults_that_never_struck();
         invalidate_read_ahead();
         for (int fd : fds_) {
             ::close(fd);
@@ -205,10 +210,14 @@ TEST_F(ReadAheadTest, TheBiosViewsTracksInTheBlock) {
     ASSERT_EQ(first.size(), track);
     EXPECT_EQ(std::vector<uint8_t>(first.begin() + 512, first.begin() + 1024), sector);
 
-    // A failing device is read through int13 alone, which reads it directly.
-    pc::host::machine().hard_disks[0].failing_from = 5 * track;
-    pc::host::machine().hard_disks[0].failing_error = EIO;
+    // A failing device (from the track at head 5 on) is read through int13 alone, which reads
+    // it directly.
+    pc::faults::arm(pc::faults::on_medium(0x02).drive(0x80).at(0, 5, 1).fails_with(EIO));
     EXPECT_EQ(pc::int13_read_view(pc_tests::request(0x02, 0x80, 0, 0, 1, 63)), nullptr);
+    std::vector<uint8_t> failing(track);
+    pc::Int13Regs read = pc_tests::request(0x02, 0x80, 0, 5, 1, 63);
+    pc::int13(read, failing.data(), failing.size());
+    EXPECT_EQ(read.ah, 0x10);
 }
 
 TEST_F(ReadAheadTest, AViewIsOfBytesThatAreAllThere) {

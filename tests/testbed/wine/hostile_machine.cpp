@@ -238,22 +238,7 @@ std::string run_log_path() {
 }
 
 std::vector<std::string> run_log_lines() {
-    const std::string text = e2e::read_file(run_log_path());
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
+    return e2e::lines_of(e2e::read_file(run_log_path()));
 }
 
 bool log_names(const std::vector<std::string>& lines, const std::string& kind,

@@ -42,20 +42,6 @@ int answer_yes_then_cancel(const Box& box) {
     return box.caption == "File Management Prompt Error!" ? IDCANCEL : IDOK;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
     for (const std::string& each : lines) {
         if (each == line) {
@@ -142,7 +128,7 @@ protected:
         return ended;
     }
 
-    std::vector<std::string> Report() { return lines_of(e2e::read_file(kReport)); }
+    std::vector<std::string> Report() { return e2e::lines_of(e2e::read_file(kReport)); }
 
     // Waits until the report holds the line (the stand-ins report asynchronously).
     bool WaitForReport(const std::string& line, DWORD ms) {
