@@ -4,7 +4,7 @@
 
 namespace {
 
-typedef LONG(WINAPI* SetInformationFunction)(HANDLE, void*, void*, ULONG, int);
+typedef LONG(WINAPI* SetInformationFileFunction)(HANDLE, void*, void*, ULONG, int);
 
 const int kFileBasicInformation = 4;
 const int kFileDispositionInformation = 13;
@@ -24,14 +24,14 @@ struct IoStatusBlock {
     ULONG_PTR nInformation;
 };
 
-SetInformationFunction LookUpSetInformation() {
+SetInformationFileFunction LookUpSetInformation() {
     HMODULE hNtdll = GetModuleHandleA("NTDLL.DLL");
     if (hNtdll == NULL) {
         return NULL;
     }
     FARPROC pProc = GetProcAddress(hNtdll, "NtSetInformationFile");
     // Through the generic function type, which converts to any other.
-    return reinterpret_cast<SetInformationFunction>(reinterpret_cast<void (*)()>(pProc));
+    return reinterpret_cast<SetInformationFileFunction>(reinterpret_cast<void (*)()>(pProc));
 }
 
 // The Win32 error a failed NTSTATUS of these calls stands for.
@@ -113,7 +113,7 @@ BOOL CEntryHandle::Delete() {
 }
 
 BOOL CEntryHandle::SetInformation(void* pInfo, ULONG nLength, int nClass) {
-    SetInformationFunction pSetInformation = LookUpSetInformation();
+    SetInformationFileFunction pSetInformation = LookUpSetInformation();
     if (m_hEntry == INVALID_HANDLE_VALUE || pSetInformation == NULL) {
         m_dwError = ERROR_INVALID_FUNCTION;
         return FALSE;

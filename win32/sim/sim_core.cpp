@@ -53,7 +53,7 @@ Core& core() {
     return instance;
 }
 
-bool same_text(const std::string& a, const std::string& b) {
+bool same_target_text(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ascii_same_nocase(a.data(), b.data(), a.size());
 }
 
@@ -212,7 +212,7 @@ std::optional<Fault> strike(const char* operation, const std::string& target, lo
         if (f.operation != operation) {
             continue;
         }
-        if (!f.target.empty() && !same_text(f.target, target)) {
+        if (!f.target.empty() && !same_target_text(f.target, target)) {
             continue;
         }
         if (f.index >= 0 && f.index != index) {

@@ -11,7 +11,7 @@ using namespace win32sim::kernel;
 
 namespace {
 
-std::string target_of(const std::string& text) {
+std::string directory_target_of(const std::string& text) {
     fs::Path p;
     return fs::parse(text, p) == 0 ? fs::to_text(p) : text;
 }
@@ -32,7 +32,7 @@ const win32sim::FaultOperation kCreateDirectoryAFault("CreateDirectoryA");
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     const std::string name = text_or_empty(lpPathName);
-    if (DWORD error = check_fault(kCreateDirectoryAFault, target_of(name))) {
+    if (DWORD error = check_fault(kCreateDirectoryAFault, directory_target_of(name))) {
         return fail(error);
     }
     fs::Lookup found = fs::lookup(name);
@@ -56,7 +56,7 @@ BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "RemoveDirectoryA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault(kRemoveDirectoryAFault, target_of(name))) {
+    if (DWORD error = check_fault(kRemoveDirectoryAFault, directory_target_of(name))) {
         return finish(error);
     }
     fs::Lookup found = fs::lookup(name);
@@ -106,7 +106,7 @@ BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
     const std::string name = text_or_empty(lpPathName);
     const std::string line = "SetCurrentDirectoryA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error); };
-    if (DWORD error = check_fault(kSetCurrentDirectoryAFault, target_of(name))) {
+    if (DWORD error = check_fault(kSetCurrentDirectoryAFault, directory_target_of(name))) {
         return finish(error);
     }
     fs::Lookup found = fs::lookup(name);

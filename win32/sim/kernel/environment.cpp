@@ -16,7 +16,7 @@ std::map<std::string, std::string>& variables() {
     return values;
 }
 
-const bool registered = [] {
+const bool environment_reset_registered = [] {
     on_reset([] { variables().clear(); });
     return true;
 }();

@@ -60,7 +60,7 @@ fs::OpenClaim claim_for(DWORD access, DWORD share) {
 }
 
 // The normalised path of a caller's argument for fault targets, or the text itself.
-std::string target_of(const std::string& text) {
+std::string file_target_of(const std::string& text) {
     fs::Path p;
     return fs::parse(text, p, true) == 0 ? fs::to_text(p) : text;
 }
@@ -74,7 +74,7 @@ UINT& temp_counter() {
     static UINT counter = 0;
     return counter;
 }
-const bool registered = [] {
+const bool files_reset_registered = [] {
     on_reset([] {
         temp_counter() = 0;
         links_open_as_links() = false;
@@ -100,7 +100,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
                           LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE) {
     const std::string name = text_or_empty(lpFileName);
-    if (DWORD error = check_fault(kCreateFileAFault, target_of(name))) {
+    if (DWORD error = check_fault(kCreateFileAFault, file_target_of(name))) {
         set_last_error(error);
         return INVALID_HANDLE_VALUE;
     }
@@ -386,7 +386,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "DeleteFileA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault(kDeleteFileAFault, target_of(name))) {
+    if (DWORD error = check_fault(kDeleteFileAFault, file_target_of(name))) {
         return finish(error);
     }
     fs::Lookup found = fs::lookup(name);
@@ -469,7 +469,7 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     const std::string to_name = text_or_empty(lpNewFileName);
     const std::string line = "MoveFileA " + quoted(from_name) + " " + quoted(to_name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault(kMoveFileAFault, target_of(from_name))) {
+    if (DWORD error = check_fault(kMoveFileAFault, file_target_of(from_name))) {
         return finish(error);
     }
     fs::Lookup source = fs::lookup(from_name);
@@ -868,7 +868,7 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
     if (!dir.empty() && dir.back() != '\\') {
         dir += '\\';
     }
-    if (DWORD error = check_fault(kGetTempFileNameAFault, target_of(dir))) {
+    if (DWORD error = check_fault(kGetTempFileNameAFault, file_target_of(dir))) {
         set_last_error(error);
         return 0;
     }
@@ -908,7 +908,7 @@ const win32sim::FaultOperation kGetFileAttributesAFault("GetFileAttributesA");
 
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     const std::string name = text_or_empty(lpFileName);
-    if (DWORD error = check_fault(kGetFileAttributesAFault, target_of(name))) {
+    if (DWORD error = check_fault(kGetFileAttributesAFault, file_target_of(name))) {
         set_last_error(error);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -926,7 +926,7 @@ BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "SetFileAttributesA " + quoted(name) + " " + hex(dwFileAttributes);
     auto finish = [&](DWORD error) { return finish_call(line, error); };
-    if (DWORD error = check_fault(kSetFileAttributesAFault, target_of(name))) {
+    if (DWORD error = check_fault(kSetFileAttributesAFault, file_target_of(name))) {
         return finish(error);
     }
     fs::Lookup found = fs::lookup(name);

@@ -17,7 +17,7 @@ struct HandleTable {
     uintptr_t next = 0x100;
 };
 
-HandleTable& table() {
+HandleTable& handle_table() {
     static HandleTable instance;
     return instance;
 }
@@ -27,13 +27,13 @@ DWORD& last_error() {
     return error;
 }
 
-const bool registered = [] {
+const bool kernel_core_reset_registered = [] {
     on_reset([] {
         // Objects may run code when destroyed: drop them outside the table.
-        auto old = std::move(table().objects);
-        table().objects.clear();
+        auto old = std::move(handle_table().objects);
+        handle_table().objects.clear();
         old.clear();
-        table().next = 0x100;
+        handle_table().next = 0x100;
         last_error() = 0;
     });
     return true;
@@ -103,7 +103,7 @@ std::string text_or_empty(LPCSTR text) {
 }
 
 HANDLE add_handle(std::shared_ptr<Object> object) {
-    HandleTable& t = table();
+    HandleTable& t = handle_table();
     const uintptr_t value = t.next;
     t.next += 4;
     t.objects[value] = std::move(object);
@@ -111,7 +111,7 @@ HANDLE add_handle(std::shared_ptr<Object> object) {
 }
 
 std::shared_ptr<Object> find_handle(HANDLE handle, Object::Kind kind) {
-    auto& objects = table().objects;
+    auto& objects = handle_table().objects;
     auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == objects.end() || it->second->kind != kind) {
         return nullptr;
@@ -120,7 +120,7 @@ std::shared_ptr<Object> find_handle(HANDLE handle, Object::Kind kind) {
 }
 
 bool remove_handle(HANDLE handle, Object::Kind* kind_out) {
-    auto& objects = table().objects;
+    auto& objects = handle_table().objects;
     auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == objects.end()) {
         return false;

@@ -28,7 +28,7 @@ std::set<std::string>& missing_exports() {
     return names;
 }
 
-const bool registered = [] {
+const bool module_reset_registered = [] {
     on_reset([] {
         module_path() = kDefaultModulePath;
         missing_exports().clear();

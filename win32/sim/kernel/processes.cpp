@@ -34,7 +34,7 @@ struct ProcessTable {
     DWORD next_id = kFirstProcessId;
 };
 
-ProcessTable& table() {
+ProcessTable& process_table() {
     static ProcessTable instance;
     return instance;
 }
@@ -186,9 +186,9 @@ struct ProcessObject : kernel::Object {
     std::shared_ptr<SimProcess> process;
 };
 
-const bool registered = [] {
+const bool processes_reset_registered = [] {
     on_reset([] {
-        ProcessTable& t = table();
+        ProcessTable& t = process_table();
         t.programs.clear();
         auto old = std::move(t.processes);
         t.processes.clear();
@@ -208,7 +208,7 @@ std::shared_ptr<SimProcess> launch(
     const ProcessTable::Program& program, const std::string& command_line,
     const std::string& directory, WORD show, bool suspended,
     const std::function<void(const std::shared_ptr<SimProcess>&)>& before_start) {
-    ProcessTable& t = table();
+    ProcessTable& t = process_table();
     const ProcessTable::Program copy = program;  // the behaviour may register programs
     auto process =
         std::make_shared<SimProcess>(t.next_id, copy.path, command_line, directory, show);
@@ -222,7 +222,7 @@ std::shared_ptr<SimProcess> launch(
 }
 
 const ProcessTable::Program* program_at(const std::string& full_path) {
-    auto& programs = table().programs;
+    auto& programs = process_table().programs;
     auto it = programs.find(kernel::fold(full_path));
     return it == programs.end() ? nullptr : &it->second;
 }
@@ -285,7 +285,7 @@ std::shared_ptr<SimProcess> process_of(HANDLE handle, kernel::Object::Kind kind)
 }
 
 std::shared_ptr<SimProcess> process_by_id(DWORD id) {
-    for (auto& process : table().processes) {
+    for (auto& process : process_table().processes) {
         if (process->process_id() == id) {
             return process;
         }
@@ -300,7 +300,7 @@ std::shared_ptr<SimProcess> process_by_id(DWORD id) {
 void register_program(const std::string& path, ProgramBehaviour behaviour) {
     fs::Path p;
     const std::string full = fs::parse(path, p) == 0 ? fs::to_text(p) : path;
-    table().programs[kernel::fold(full)] = {full, std::move(behaviour)};
+    process_table().programs[kernel::fold(full)] = {full, std::move(behaviour)};
 }
 
 DWORD start_program(const std::string& path, const std::string& command_line) {
@@ -325,7 +325,7 @@ Process* find_process(DWORD process_id) {
 
 std::vector<Process*> processes() {
     std::vector<Process*> list;
-    for (auto& process : table().processes) {
+    for (auto& process : process_table().processes) {
         list.push_back(process.get());
     }
     return list;
@@ -366,7 +366,7 @@ ProgramBehaviour all(std::vector<ProgramBehaviour> parts) {
 namespace kernel {
 std::vector<std::string> simulated_current_directories() {
     std::vector<std::string> list;
-    for (auto& process : table().processes) {
+    for (auto& process : process_table().processes) {
         if (process->running()) {
             list.push_back(process->current_directory());
         }

@@ -13,7 +13,7 @@ WindowsVersion& version() {
     return current;
 }
 
-const bool registered = [] {
+const bool version_reset_registered = [] {
     on_reset([] { version() = WindowsVersion::nt4; });
     return true;
 }();

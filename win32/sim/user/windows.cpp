@@ -14,7 +14,7 @@ namespace {
 const uintptr_t kFirstWindow = 0x100000;
 const uintptr_t kDesktop = 0x10010;
 
-bool same_text(const std::string& a, const std::string& b) {
+bool same_name_text(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ascii_same_nocase(a.data(), b.data(), a.size());
 }
 
@@ -143,7 +143,7 @@ Window* root(Window* window) {
 
 const WindowClass* find_class(const std::string& name) {
     for (const WindowClass& c : state().classes) {
-        if (same_text(c.name, name)) {
+        if (same_name_text(c.name, name)) {
             return &c;
         }
     }
@@ -698,10 +698,10 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
         if (w == nullptr) {
             continue;
         }
-        if (cls != nullptr && !same_text(w->class_name, cls->name)) {
+        if (cls != nullptr && !same_name_text(w->class_name, cls->name)) {
             continue;
         }
-        if (lpWindowName != nullptr && !same_text(w->title, lpWindowName)) {
+        if (lpWindowName != nullptr && !same_name_text(w->title, lpWindowName)) {
             continue;
         }
         return handle;
