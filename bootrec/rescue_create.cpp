@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr uint8_t kDriveC = 3;  // INT 21h 36h numbering: 0 = current, 1 = A:, ...
+constexpr uint8_t kFreeSpaceDriveC = 3;  // INT 21h 36h numbering: 0 = current, 1 = A:, ...
 // The entries one disk can give: its master boot record and the boot sectors of up to four
 // active partitions.
 constexpr uint32_t kMostEntriesPerDisk = 5;
 
 // S and whether "C:\VELDOR.SYS" is written in this run (never for SAVE of a hard disk).
 void choose_cluster_size(bool for_save_file, uint32_t& cluster_size, bool& write_system_file) {
-    uint16_t sectors_per_cluster = pc::dos_sectors_per_cluster(kDriveC);
+    uint16_t sectors_per_cluster = pc::dos_sectors_per_cluster(kFreeSpaceDriveC);
     if (sectors_per_cluster == 0xFFFF || sectors_per_cluster == 0) {
         cluster_size = kDefaultClusterSize;
         write_system_file = false;

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr uint8_t kDriveC = 2;             // DOS drive number of C: (0 = A:)
+constexpr uint8_t kDosDriveC = 2;          // DOS drive number of C: (0 = A:)
 constexpr uint8_t kBootDriveC = 3;         // boot drive number of C: (1 = A:)
 constexpr uint16_t kPartitionTable = 446;  // offset of the four entries in the record
-constexpr int kPartitionEntries = 4;
-constexpr int kPartitionEntrySize = 16;
+constexpr int kTableEntries = 4;
+constexpr int kTableEntrySize = 16;
 
 [[noreturn]] void repair_floppy(uint16_t drive) {
     const int16_t media = detect_drive_type(drive);
@@ -45,8 +45,8 @@ void make_sure_booted_from_floppy() {
 
 // Every boot indicator is 00h or 80h; how many are 80h does not matter here.
 bool partition_table_plausible(const uint8_t* master_boot_record) {
-    for (int i = 0; i < kPartitionEntries; ++i) {
-        const uint8_t indicator = master_boot_record[kPartitionTable + i * kPartitionEntrySize];
+    for (int i = 0; i < kTableEntries; ++i) {
+        const uint8_t indicator = master_boot_record[kPartitionTable + i * kTableEntrySize];
         if (indicator != 0x00 && indicator != 0x80) {
             return false;
         }
@@ -57,8 +57,8 @@ bool partition_table_plausible(const uint8_t* master_boot_record) {
 // Whether DOS can make C: its current drive; the current drive is put back afterwards.
 bool drive_c_selectable() {
     const uint8_t remembered = pc::dos_current_drive();
-    pc::dos_select_drive(kDriveC);
-    const bool selected = pc::dos_current_drive() == kDriveC;
+    pc::dos_select_drive(kDosDriveC);
+    const bool selected = pc::dos_current_drive() == kDosDriveC;
     pc::dos_select_drive(remembered);
     return selected;
 }

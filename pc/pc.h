@@ -89,6 +89,7 @@ int dos_close(int handle);
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrHidden = 0x02;
 constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrArchive = 0x20;
 
 // INT 21h 4301h: sets the attribute byte of an existing file; answers 0 or -1.

@@ -8,7 +8,7 @@
 
 namespace {
 
-typedef LONG(WINAPI* SetInformationFunction)(HANDLE, void*, void*, ULONG, int);
+typedef LONG(WINAPI* SetInformationFileFunction)(HANDLE, void*, void*, ULONG, int);
 
 const int kFileBasicInformation = 4;
 const int kFileDispositionInformation = 13;
@@ -40,8 +40,8 @@ Function LookUpFunction(LPCSTR pszModule, LPCSTR pszName) {
         reinterpret_cast<void (*)()>(GetProcAddress(hModule, pszName)));
 }
 
-SetInformationFunction LookUpSetInformation() {
-    return LookUpFunction<SetInformationFunction>("NTDLL.DLL", "NtSetInformationFile");
+SetInformationFileFunction LookUpSetInformation() {
+    return LookUpFunction<SetInformationFileFunction>("NTDLL.DLL", "NtSetInformationFile");
 }
 
 // The Win32 error a failed NTSTATUS of these calls stands for.
@@ -182,7 +182,7 @@ BOOL CEntryHandle::Delete() {
 }
 
 BOOL CEntryHandle::SetInformation(void* pInfo, ULONG nLength, int nClass) {
-    SetInformationFunction pSetInformation = LookUpSetInformation();
+    SetInformationFileFunction pSetInformation = LookUpSetInformation();
     if (m_hEntry == INVALID_HANDLE_VALUE || pSetInformation == NULL) {
         m_dwError = ERROR_INVALID_FUNCTION;
         return FALSE;

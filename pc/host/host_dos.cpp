@@ -26,7 +26,6 @@ namespace pc {
 namespace {
 
 constexpr const char* kAttributeName = "user.DOSATTRIB";
-constexpr uint8_t kAttrDirectory = 0x10;
 
 int g_error = 0;
 std::vector<int> g_handles;  // host descriptors by DOS handle; -1 = free

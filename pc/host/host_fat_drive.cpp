@@ -19,8 +19,6 @@
 namespace pc::host {
 namespace {
 
-constexpr uint8_t kAttrDirectory = 0x10;
-
 struct OpenFile {
     FatVolume volume;
     std::string path;        // the mtools name

@@ -27,7 +27,7 @@ const std::string kNotValid = "Drive specified was not valid\n\n";
 
 // Floppy units A: and B: (1.44M, with disks), unit 2 (a 720K drive with a disk) and two
 // hard disks.
-void standard_machine() {
+void five_drive_machine() {
     fake::add_floppy_drive(0, pc::FloppyFormat::f1440k);
     fake::insert_floppy(0, pc::FloppyFormat::f1440k);
     fake::add_floppy_drive(1, pc::FloppyFormat::f1440k);
@@ -105,7 +105,7 @@ TEST_F(CommandLineTest, CommandLinesReachTheirFlowWithTheirDrive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.words));
         fake::reset();
-        standard_machine();
+        five_drive_machine();
         fake::add_input(std::string(kSaveFile) + "\n");
         run_zelkard(c.words);
         const std::string expected = kBanner + c.announcement;
@@ -140,7 +140,7 @@ TEST_F(CommandLineTest, RefusedCommandLinesShowTheUsagePages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.words));
         fake::reset();
-        standard_machine();
+        five_drive_machine();
         EXPECT_EQ(run_zelkard(c.words), 1);
         EXPECT_EQ(fake::output(), kBanner + c.before_usage + kUsage);
     }
@@ -180,14 +180,14 @@ TEST_F(CommandLineTest, RescueCreateHandsItsThirdWordAsTheDestination) {
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.words));
         fake::reset();
-        standard_machine();
+        five_drive_machine();
         EXPECT_EQ(run_zelkard(c.words), 0);
         EXPECT_EQ(fake::file_present("A:\\RESCUE.DAT"), c.on_a);
     }
 }
 
 TEST_F(CommandLineTest, TheSecondHardDiskIsRefusedWhenTheBiosAnswersNoDrive) {
-    standard_machine();
+    five_drive_machine();
     pc::faults::arm(pc::faults::on_int13(0x15).drive(0x81).always().type(0));
     EXPECT_EQ(run_zelkard({"REPAIR", "D:"}), 1);
     EXPECT_EQ(fake::output(), kBanner + kNotValid + kUsage);
@@ -195,7 +195,7 @@ TEST_F(CommandLineTest, TheSecondHardDiskIsRefusedWhenTheBiosAnswersNoDrive) {
 }
 
 TEST_F(CommandLineTest, AFailedTypeQueryOfAHardDiskPassesTheCheck) {
-    standard_machine();
+    five_drive_machine();
     pc::faults::arm(pc::faults::on_int13(0x15).drive(0x80).always().status(0x01));
     run_zelkard({"SAVE", "1"});
     const std::string expected =
@@ -208,7 +208,7 @@ TEST_F(CommandLineTest, AnUnknownRescueWordShowsTheUsagePages) {
          {std::vector<std::string>{"RESCUE", "RESTOR"}, {"RESCUE", "FOO", "BAR"}}) {
         SCOPED_TRACE(words[1]);
         fake::reset();
-        standard_machine();
+        five_drive_machine();
         EXPECT_EQ(run_zelkard(words), 1);
         EXPECT_EQ(fake::output(), std::string(kBanner) + kUsage);
         EXPECT_EQ(fake::int13_count(0x03), 0);
@@ -216,7 +216,7 @@ TEST_F(CommandLineTest, AnUnknownRescueWordShowsTheUsagePages) {
 }
 
 TEST_F(CommandLineTest, TheDriveWordChecksOnlyItsCandidate) {
-    standard_machine();
+    five_drive_machine();
     run_zelkard({"UNDO", "2"});
     ASSERT_FALSE(fake::int13_log().empty());
     EXPECT_EQ(fake::int13_log().front().in.ah, 0x15);
@@ -224,14 +224,14 @@ TEST_F(CommandLineTest, TheDriveWordChecksOnlyItsCandidate) {
 }
 
 TEST_F(CommandLineTest, AFloppyThatTheBiosCallsMissingEndsWithItsOwnMessage) {
-    standard_machine();
+    five_drive_machine();
     pc::faults::arm(pc::faults::on_int13(0x15).drive(1).skip(1).type(0));
     EXPECT_EQ(run_zelkard({"SAVE", "B:"}), 1);
     EXPECT_EQ(fake::output(), std::string(kBanner) + "Drive B: does not exist.\n");
 }
 
 TEST_F(CommandLineTest, RepairFileNamesLongerThanTheBufferAreRefused) {
-    standard_machine();
+    five_drive_machine();
     const std::string longest = std::string(251, 'N') + ".MBR";  // 255 characters
     run_zelkard({"REPAIR", longest});
     const std::string accepted =
@@ -239,7 +239,7 @@ TEST_F(CommandLineTest, RepairFileNamesLongerThanTheBufferAreRefused) {
     EXPECT_EQ(fake::output().substr(0, accepted.size()), accepted);
 
     fake::reset();
-    standard_machine();
+    five_drive_machine();
     EXPECT_EQ(run_zelkard({"REPAIR", longest + "X"}), 1);
     EXPECT_EQ(fake::output(),
               std::string(kBanner) +
@@ -378,7 +378,7 @@ TEST_F(CommandLineTest, SlashQuestionMarkShowsTheHelpScreen) {
     for (const std::vector<std::string>& words : lines) {
         SCOPED_TRACE(joined(words));
         fake::reset();
-        standard_machine();
+        five_drive_machine();
         fake::add_input("y\n");
         EXPECT_EQ(run_zelkard(words), 0);
         expect_help_screen(fake::output());
@@ -406,7 +406,7 @@ TEST_F(CommandLineTest, APlatformsHelpWordsAndSettingsJoinTheHelpScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.words) + (c.platform != nullptr ? "(hosted)" : "(DOS)"));
         fake::reset();
-        standard_machine();
+        five_drive_machine();
         std::vector<std::string> storage = {"ZELKARD"};
         storage.insert(storage.end(), c.words.begin(), c.words.end());
         std::vector<char*> argv;

@@ -38,7 +38,7 @@ const std::vector<records::Partition> kOneActive = {{0x80, 1, 0, 1}};
 
 // The machine of every scenario: a 1.44M diskette in A:, one hard disk whose master boot
 // record has one active partition, DOS drives A: and C:.
-void standard_machine() {
+void scenario_machine() {
     fake::add_floppy_drive(0, pc::FloppyFormat::f1440k);
     fake::insert_floppy(0, pc::FloppyFormat::f1440k);
     for (uint8_t s = 1; s <= 18; ++s) {
@@ -202,7 +202,7 @@ std::string place_of(const pc::Int13Regs& in) {
 
 void prepare(const Scenario& s) {
     fake::reset();
-    standard_machine();
+    scenario_machine();
     if (s.prepare) {
         s.prepare();
     }

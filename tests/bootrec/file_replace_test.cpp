@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 using testing::EndsWith;
 using FileReplaceTest = fake::FakePcTest;
 
-Bytes bytes(size_t count, uint8_t seed) {
+Bytes file_contents(size_t count, uint8_t seed) {
     Bytes v(count);
     for (size_t i = 0; i < count; ++i) {
         v[i] = static_cast<uint8_t>(seed + i);
@@ -55,9 +55,9 @@ void expect_no_temporaries(const std::string& folder) {
 
 TEST_F(FileReplaceTest, TheNewFileTakesTheOldOnesPlaceWhole) {
     fake::add_directory("C:\\SUB");
-    fake::put_file("C:\\SUB\\T.SAV", bytes(3000, 9));
-    const Bytes first = bytes(1024, 1);
-    const Bytes second = bytes(700, 2);
+    fake::put_file("C:\\SUB\\T.SAV", file_contents(3000, 9));
+    const Bytes first = file_contents(1024, 1);
+    const Bytes second = file_contents(700, 2);
     EXPECT_EQ(replace("c:\\sub\\t.sav", {first, second}), 0);
     Bytes whole = first;
     whole.insert(whole.end(), second.begin(), second.end());
@@ -72,7 +72,7 @@ TEST_F(FileReplaceTest, TheNewFileTakesTheOldOnesPlaceWhole) {
 TEST_F(FileReplaceTest, TheProgramsOwnFileIsReplacedReadOnlyAndGetsItsAttributes) {
     const Bytes old_record = Bytes{'M', 'B', 'R', 'Z', 'K'};
     fake::put_file("C:\\VELDOR.SYS", old_record, 0x27);
-    const Bytes record = bytes(2048, 4);
+    const Bytes record = file_contents(2048, 4);
     EXPECT_EQ(replace("C:\\VELDOR.SYS", {record}, true, 0x27, true), 0);
     EXPECT_EQ(fake::file_bytes("C:\\VELDOR.SYS"), record);
     EXPECT_EQ(fake::file_attributes("C:\\VELDOR.SYS"), 0x27);
@@ -82,13 +82,13 @@ TEST_F(FileReplaceTest, TheProgramsOwnFileIsReplacedReadOnlyAndGetsItsAttributes
 // A write that DOS answers as done but that does not hold: the part is read back, the
 // failure reported as a failed write, and the old file stays.
 TEST_F(FileReplaceTest, AWriteThatDoesNotReadBackIsAFailedWrite) {
-    const Bytes old_file = bytes(100, 5);
+    const Bytes old_file = file_contents(100, 5);
     for (int lost : {1, 2}) {
         SCOPED_TRACE(lost);
         fake::reset();
         fake::put_file("C:\\T.SAV", old_file);
         fake::lose_dos_write(lost);
-        EXPECT_EQ(replace("C:\\T.SAV", {bytes(600, 1), bytes(600, 2)}), 3);
+        EXPECT_EQ(replace("C:\\T.SAV", {file_contents(600, 1), file_contents(600, 2)}), 3);
         EXPECT_THAT(fake::output(), EndsWith("Error writing 'C:\\T.SAV'\n"));
         EXPECT_EQ(fake::error_output(), "Reason: what was written reads back differently\n");
         EXPECT_EQ(fake::file_bytes("C:\\T.SAV"), old_file);
@@ -99,8 +99,8 @@ TEST_F(FileReplaceTest, AWriteThatDoesNotReadBackIsAFailedWrite) {
 // Every step that can fail, failing for good: the old file is under its name, or (when even
 // putting it back failed) whole under the temporary name; the new copy is never half there.
 TEST_F(FileReplaceTest, AFailureAtEveryStepLeavesTheOldFile) {
-    const Bytes old_file = bytes(3000, 6);
-    const Bytes new_file = bytes(2048, 7);
+    const Bytes old_file = file_contents(3000, 6);
+    const Bytes new_file = file_contents(2048, 7);
     fake::reset();
     fake::put_file("C:\\T.SAV", old_file);
     const int before = fake::dos_calls();
@@ -130,7 +130,7 @@ TEST_F(FileReplaceTest, AFailureAtEveryStepLeavesTheOldFile) {
 
 TEST_F(FileReplaceTest, NamesThatCannotBeReplacedAreRefusedBeforeAnyWrite) {
     fake::add_directory("C:\\SUB");
-    fake::put_file("C:\\LOCKED.SAV", bytes(10, 1), pc::kAttrReadOnly);
+    fake::put_file("C:\\LOCKED.SAV", file_contents(10, 1), pc::kAttrReadOnly);
     struct Case {
         const char* name;
         const char* reason;
@@ -146,13 +146,13 @@ TEST_F(FileReplaceTest, NamesThatCannotBeReplacedAreRefusedBeforeAnyWrite) {
         SCOPED_TRACE(c.name);
         fake::clear_output();
         const int before = fake::dos_calls();
-        EXPECT_EQ(replace(c.name, {bytes(10, 2)}), 1);
+        EXPECT_EQ(replace(c.name, {file_contents(10, 2)}), 1);
         EXPECT_EQ(fake::output(), "Error opening '" + std::string(c.name) + "'\n");
         EXPECT_EQ(fake::error_output(), c.reason);
         EXPECT_LE(fake::dos_calls() - before, 2);  // the probe of the name only
         expect_no_temporaries("C:\\");
     }
-    EXPECT_EQ(fake::file_bytes("C:\\LOCKED.SAV"), bytes(10, 1));
+    EXPECT_EQ(fake::file_bytes("C:\\LOCKED.SAV"), file_contents(10, 1));
 }
 
 // The temporary copies left by an earlier run that was cut short are never taken for the new
@@ -162,13 +162,13 @@ TEST_F(FileReplaceTest, CopiesLeftByAnEarlierRunAreReplaced) {
     for (bool old_present : {true, false}) {
         SCOPED_TRACE(old_present);
         fake::reset();
-        fake::put_file("C:\\ZELKNEW.$$$", bytes(5000, 8), 0x27);
-        fake::put_file("C:\\ZELKOLD.$$$", bytes(4000, 9), pc::kAttrReadOnly);
+        fake::put_file("C:\\ZELKNEW.$$$", file_contents(5000, 8), 0x27);
+        fake::put_file("C:\\ZELKOLD.$$$", file_contents(4000, 9), pc::kAttrReadOnly);
         if (old_present) {
-            fake::put_file("C:\\T.SAV", bytes(100, 1));
+            fake::put_file("C:\\T.SAV", file_contents(100, 1));
         }
-        EXPECT_EQ(replace("C:\\T.SAV", {bytes(512, 3)}), 0);
-        EXPECT_EQ(fake::file_bytes("C:\\T.SAV"), bytes(512, 3));
+        EXPECT_EQ(replace("C:\\T.SAV", {file_contents(512, 3)}), 0);
+        EXPECT_EQ(fake::file_bytes("C:\\T.SAV"), file_contents(512, 3));
         expect_no_temporaries("C:\\");
     }
 }
@@ -178,7 +178,7 @@ TEST_F(FileReplaceTest, CopiesLeftByAnEarlierRunAreReplaced) {
 // failed delete is reported.
 TEST_F(FileReplaceTest, TheOldRecordIsUnmarkedBeforeItIsDeleted) {
     const Bytes old_record = {'M', 'B', 'R', 'Z', 'K', 0, 0, '[', 0, 0, 0, 0, ']'};
-    const Bytes record = bytes(2048, 1);
+    const Bytes record = file_contents(2048, 1);
     fake::put_file("C:\\VELDOR.SYS", old_record, 0x27);
     const int before = fake::dos_calls();
     EXPECT_EQ(replace("C:\\VELDOR.SYS", {record}, true, 0x27, true), 0);

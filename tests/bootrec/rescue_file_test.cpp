@@ -64,11 +64,11 @@ protected:
     static int run(const std::function<void()>& body) { return pc::fake::run_to_exit(body); }
 };
 
-const std::vector<Partition> kOneActive = {
+const std::vector<Partition> kThreeEntriesOneActive = {
     {0x80, 1, 0, 1}, {0x00, 0, 5, 1}, {0x81, 0, 9, 1}, {0x00, 0, 0, 0}};
 
 TEST_F(RescueFileTest, InstallWritesTheSavedRecordFileOnly) {
-    uint8_t drive = add_disk(10, kOneActive);
+    uint8_t drive = add_disk(10, kThreeEntriesOneActive);
     EXPECT_EQ(run([] { EXPECT_EQ(create_rescue_data(nullptr), 0); }),
               pc::fake::kReturnedWithoutExit);
 
@@ -87,7 +87,7 @@ TEST_F(RescueFileTest, InstallWritesTheSavedRecordFileOnly) {
 }
 
 TEST_F(RescueFileTest, RescueCreateToAFloppyWritesTheSameRecordTwice) {
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     pc::fake::add_dos_drive('B', 1);
     struct Case {
         const char* destination;
@@ -105,7 +105,7 @@ TEST_F(RescueFileTest, RescueCreateToAFloppyWritesTheSameRecordTwice) {
     // Only the bare "A:" and "B:" get the default name; "A:\" is a name of its own, which
     // cannot be created, and the saved boot-record file is written all the same.
     pc::fake::reset();
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     int16_t result = 0;
     EXPECT_EQ(run([&] { result = create_rescue_data("A:\\"); }), pc::fake::kReturnedWithoutExit);
     EXPECT_EQ(result, 1);
@@ -117,7 +117,7 @@ TEST_F(RescueFileTest, RescueCreateToAFloppyWritesTheSameRecordTwice) {
 TEST_F(RescueFileTest, EachFileIsWrittenWholeInTurn) {
     // Named as the destination too, "C:\VELDOR.SYS" is written whole twice, once as the rescue
     // file and once as the saved boot-record file: it ends as one record of one cluster.
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", records::rescue_record({}, 2048), 0x27);
     EXPECT_EQ(run([] { create_rescue_data("C:\\VELDOR.SYS"); }), pc::fake::kReturnedWithoutExit);
     const Bytes file = pc::fake::file_bytes("C:\\VELDOR.SYS");
@@ -129,7 +129,7 @@ TEST_F(RescueFileTest, EachFileIsWrittenWholeInTurn) {
 }
 
 TEST_F(RescueFileTest, WithoutDriveCTheUserNamesTheRescueFile) {
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     pc::faults::arm(pc::faults::on_dos_free_space().drive(3).always());  // C: is no drive
     pc::fake::add_input("a:\\mine.dat\n");
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
@@ -141,7 +141,7 @@ TEST_F(RescueFileTest, WithoutDriveCTheUserNamesTheRescueFile) {
 }
 
 TEST_F(RescueFileTest, SaveOfAHardDiskAppendsTheRecordBehindTheTrack) {
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     Bytes track(17 * 512, 0x33);
     pc::fake::put_file("C:\\TRACK.SAV", track);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(100, 0x44), 0x27);
@@ -259,7 +259,7 @@ TEST_F(RescueFileTest, NoEntryLeavesTheOldFilesAlone) {
             SCOPED_TRACE(std::string(c.what) + (destination ? " to A:" : ""));
             pc::fake::reset();
             if (c.disk) {
-                add_disk(10, kOneActive);
+                add_disk(10, kThreeEntriesOneActive);
             }
             if (c.unreadable) {
                 pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).always().status(0x10));
@@ -285,7 +285,7 @@ TEST_F(RescueFileTest, NoEntryLeavesTheOldFilesAlone) {
 // Every file that cannot be written in full is named with the reason; the other file is
 // still written, and the run answers 1.
 TEST_F(RescueFileTest, AFileThatCannotBeWrittenIsReported) {
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     pc::fake::add_dos_drive('A', 1, 1000);  // room for the start of the rescue file only
     int16_t result = 0;
     EXPECT_EQ(run([&] { result = create_rescue_data("A:"); }), pc::fake::kReturnedWithoutExit);
@@ -296,7 +296,7 @@ TEST_F(RescueFileTest, AFileThatCannotBeWrittenIsReported) {
 
     // The saved boot-record file that cannot be created: read-only for good.
     pc::fake::reset();
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", Bytes(10, 1), 0x27);
     // Not even the attributes can be changed.
     pc::faults::arm(pc::faults::on_dos_file().always().fails_with(EACCES));
@@ -309,8 +309,8 @@ TEST_F(RescueFileTest, AFileThatCannotBeWrittenIsReported) {
 
 TEST_F(RescueFileTest, UnreadableSectorsAddNoEntries) {
     // The first disk's track cannot be read, the second disk's active boot sector neither.
-    add_disk(10, kOneActive);
-    add_disk(50, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
+    add_disk(50, kThreeEntriesOneActive);
     pc::faults::arm(pc::faults::on_int13(0x02).drive(0x80).at(0, 0, 1).always().status(0x04));
     pc::faults::arm(pc::faults::on_int13(0x02).drive(0x81).at(0, 1, 1).always().status(0x10));
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
@@ -320,7 +320,7 @@ TEST_F(RescueFileTest, UnreadableSectorsAddNoEntries) {
 }
 
 TEST_F(RescueFileTest, NoMemoryEndsWithStatus4) {
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     for (int nth : {1, 2}) {
         SCOPED_TRACE(nth);
         pc::faults::arm(pc::faults::on_memory_obtain().nth(nth));
@@ -334,7 +334,7 @@ TEST_F(RescueFileTest, NoMemoryForTheWholeClusterEndsWithStatus4) {
     // the whole cluster (the fourth block, after the collection block, the sector and the
     // track) is obtained only once the track is released.
     pc::fake::add_dos_drive('C', 64);
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     pc::faults::arm(pc::faults::on_memory_obtain().nth(4));
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), 4);
     EXPECT_FALSE(pc::fake::file_present("C:\\VELDOR.SYS"));
@@ -342,7 +342,7 @@ TEST_F(RescueFileTest, NoMemoryForTheWholeClusterEndsWithStatus4) {
 
 TEST_F(RescueFileTest, AWholeClusterOf32KiBIsWritten) {
     pc::fake::add_dos_drive('C', 64);
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     EXPECT_EQ(run([] { create_rescue_data(nullptr); }), pc::fake::kReturnedWithoutExit);
     const Bytes file = pc::fake::file_bytes("C:\\VELDOR.SYS");
     ASSERT_EQ(file.size(), 32768u);
@@ -351,7 +351,7 @@ TEST_F(RescueFileTest, AWholeClusterOf32KiBIsWritten) {
 }
 
 TEST_F(RescueFileTest, ADestinationOfMoreThan255CharactersIsRefused) {
-    add_disk(10, kOneActive);
+    add_disk(10, kThreeEntriesOneActive);
     pc::fake::put_file("C:\\VELDOR.SYS", records::rescue_record({}, 2048), 0x27);
     std::string name = "A:\\" + std::string(253, 'X');
     EXPECT_EQ(run([&] { create_rescue_data(name.c_str()); }), 1);
@@ -389,7 +389,7 @@ protected:
 };
 
 TEST_F(RescueRestoreTest, CreatedDataComeBackByteForByte) {
-    uint8_t drive = add_disk(10, kOneActive);
+    uint8_t drive = add_disk(10, kThreeEntriesOneActive);
     EXPECT_EQ(run([] { create_rescue_data("A:"); }), pc::fake::kReturnedWithoutExit);
     Bytes mbr = pc::fake::sector(drive, 0, 0, 1);
     Bytes boot = pc::fake::sector(drive, 0, 1, 1);

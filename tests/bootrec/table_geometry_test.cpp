@@ -19,7 +19,7 @@ namespace pg = partition_geometry;
 using testing::HasSubstr;
 using testing::Not;
 
-struct Entry {
+struct TableEntry {
     uint32_t start;  // sectors
     uint32_t size;
     uint8_t type = 0x06;
@@ -42,11 +42,12 @@ void put_chs(uint8_t* field, uint32_t lba, uint32_t heads, uint32_t sectors) {
 }
 
 // A master boot record whose entries' CHS fields were written for `heads` and `sectors`.
-std::vector<uint8_t> table(const std::vector<Entry>& entries, uint32_t heads, uint32_t sectors) {
+std::vector<uint8_t> table(const std::vector<TableEntry>& entries, uint32_t heads,
+                           uint32_t sectors) {
     std::vector<uint8_t> mbr(512, 0);
     for (size_t i = 0; i < entries.size(); ++i) {
         uint8_t* e = &mbr[446 + 16 * i];
-        const Entry& p = entries[i];
+        const TableEntry& p = entries[i];
         e[0] = p.boot;
         e[4] = p.type;
         put_chs(e + 1, p.start, heads, sectors);

@@ -22,7 +22,7 @@ using record_files::Bytes;
 
 constexpr uint64_t kHardDiskSize = 10ull << 20;  // 20 cylinders, 16 heads, 63 sectors
 
-Bytes patterned(uint8_t seed) {
+Bytes patterned_sector(uint8_t seed) {
     Bytes s(512);
     for (size_t i = 0; i < s.size(); ++i) {
         s[i] = static_cast<uint8_t>(seed + i * 11 + i / 128);
@@ -36,18 +36,18 @@ protected:
     // sector 1, the sector at 63), drive C: and A: as folders, a 1.44M diskette in A:.
     void SetUp() override {
         image_ = scratch_.image("hd.img", kHardDiskSize);
-        mbr_ = patterned(1);
+        mbr_ = patterned_sector(1);
         std::memset(&mbr_[446], 0, 64);
         mbr_[446] = 0x80;
         mbr_[447] = 1;
         mbr_[448] = 1;
         mbr_[510] = 0x55;
         mbr_[511] = 0xAA;
-        boot_ = patterned(2);
+        boot_ = patterned_sector(2);
         record_files::put_sector(image_, 0, mbr_);
         record_files::put_sector(image_, 63, boot_);
         floppy_ = scratch_.image("fd.img", 1474560);
-        record_files::put_sector(floppy_, 0, patterned(3));
+        record_files::put_sector(floppy_, 0, patterned_sector(3));
         options_.environment = {{"ZELKARD_HARDDISK1", image_},
                                 {"ZELKARD_FLOPPY0", floppy_},
                                 {"ZELKARD_DRIVE_C", scratch_.folder("c")},

@@ -17,6 +17,9 @@ namespace record_files {
 using records::Bytes;
 using records::plain_record;
 
+// The bytes of a sector on every image the tests make.
+constexpr size_t kSector = 512;
+
 // One entry of rescue data as read back.
 struct Entry {
     uint16_t drive;

@@ -17,7 +17,7 @@ using record_files::Bytes;
 
 constexpr uint64_t kDiskSize = 20ull * 16 * 63 * 512;
 
-Bytes patterned(uint8_t seed) {
+Bytes signed_patterned_sector(uint8_t seed) {
     Bytes s(512);
     for (size_t i = 0; i < s.size(); ++i) {
         s[i] = static_cast<uint8_t>(seed + i * 7 + i / 256);
@@ -52,8 +52,8 @@ protected:
     cli::RunOptions options_;
     std::string image_;
     std::string c_;
-    Bytes old_mbr_ = patterned(1);
-    Bytes new_mbr_ = patterned(2);
+    Bytes old_mbr_ = signed_patterned_sector(1);
+    Bytes new_mbr_ = signed_patterned_sector(2);
 };
 
 TEST_F(RepairFileCliTest, ValidRepairFilesBecomeTheMasterBootRecord) {

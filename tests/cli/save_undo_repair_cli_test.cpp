@@ -19,13 +19,13 @@ using cli::RunResult;
 using zelkard_texts::kBanner;
 
 constexpr size_t kHardDiskTrack = 63 * 512;
-constexpr uint64_t kHardDiskSize = 10ull << 20;  // 20 cylinders, 16 heads, 63 sectors
+constexpr uint64_t kSaveDiskSize = 10ull << 20;  // 20 cylinders, 16 heads, 63 sectors
 constexpr size_t kFloppySize = 1474560;
 constexpr size_t kClusterOfC = 2048;
 
 const std::string kNamePrompt = zelkard_texts::kNamePrompt;
 
-Bytes pattern(size_t count, uint8_t seed) {
+Bytes track_pattern(size_t count, uint8_t seed) {
     Bytes v(count);
     for (size_t i = 0; i < count; ++i) {
         v[i] = static_cast<uint8_t>(seed + i * 29 + i / 512);
@@ -43,7 +43,7 @@ protected:
     // (head 1, cylinder 0, sector 1), drive C: as a folder with 2048-byte clusters, and a
     // 1.44M diskette of patterned bytes in A:.
     void SetUp() override {
-        track_ = pattern(kHardDiskTrack, 5);
+        track_ = track_pattern(kHardDiskTrack, 5);
         std::memset(&track_[446], 0, 64);
         track_[446] = 0x80;
         track_[447] = 1;
@@ -52,8 +52,8 @@ protected:
         track_[510] = 0x55;
         track_[511] = 0xAA;
         scratch_.write("hd.img", track_);
-        std::filesystem::resize_file(scratch_.at("hd.img"), kHardDiskSize);
-        floppy_ = pattern(kFloppySize, 9);
+        std::filesystem::resize_file(scratch_.at("hd.img"), kSaveDiskSize);
+        floppy_ = track_pattern(kFloppySize, 9);
         scratch_.write("fd.img", floppy_);
         options_.environment = {{"ZELKARD_HARDDISK1", scratch_.at("hd.img")},
                                 {"ZELKARD_FLOPPY0", scratch_.at("fd.img")},

@@ -23,7 +23,7 @@ const std::string kUsage =
 
 constexpr uint64_t kTenMegabytes = 10ull << 20;  // 20 cylinders, 16 heads, 63 sectors
 
-std::vector<uint8_t> pattern(size_t count, uint8_t seed) {
+std::vector<uint8_t> disk_pattern(size_t count, uint8_t seed) {
     std::vector<uint8_t> v(count);
     for (size_t i = 0; i < count; ++i) {
         v[i] = static_cast<uint8_t>(seed + i * 31 + i / 512);
@@ -36,7 +36,7 @@ protected:
     // A machine with one 10 MB hard disk whose first track holds a pattern, drive C: and
     // drive A: as folders, and no floppy drive unless a test adds one.
     void SetUp() override {
-        track_ = pattern(63 * 512, 7);
+        track_ = disk_pattern(63 * 512, 7);
         scratch_.write("hd.img", track_);
         std::filesystem::resize_file(scratch_.at("hd.img"), kTenMegabytes);
         options_.environment = {{"ZELKARD_HARDDISK1", scratch_.at("hd.img")},
@@ -140,7 +140,7 @@ TEST_F(ZelkardCliTest, AnEmptyFloppyDriveCannotBeRead) {
 }
 
 TEST_F(ZelkardCliTest, ARepairDeclinedWithAKeyFromThePipeLeavesTheFloppyAlone) {
-    const std::vector<uint8_t> floppy = pattern(1474560, 3);
+    const std::vector<uint8_t> floppy = disk_pattern(1474560, 3);
     options_.environment["ZELKARD_FLOPPY0"] = scratch_.write("fd.img", floppy);
     const RunResult r = run({"REPAIR", "A:"}, "c:\\fd.sav\nn");
     const std::string end = "Are you certain you wish to repair the disk? No\nRepair aborted\n";
@@ -168,7 +168,7 @@ TEST_F(ZelkardCliTest, TheSavedTrackFollowsTheDiskInTheDrive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.image_size << " " << c.track_bytes);
-        std::vector<uint8_t> disk = pattern(static_cast<size_t>(c.image_size), 5);
+        std::vector<uint8_t> disk = disk_pattern(static_cast<size_t>(c.image_size), 5);
         RunOptions options = options_;
         options.environment["ZELKARD_FLOPPY0"] = scratch_.write("fd.img", disk);
         for (const auto& [name, value] : c.settings) {
@@ -197,7 +197,7 @@ TEST_F(ZelkardCliTest, AGivenGeometryDecidesTheHardDiskTrack) {
 
 // Letters from C: and digits from 1 name the hard disks in BIOS order, each its own image.
 TEST_F(ZelkardCliTest, DriveWordsNameTheHardDisksInOrder) {
-    const std::vector<uint8_t> second_track = pattern(63 * 512, 200);
+    const std::vector<uint8_t> second_track = disk_pattern(63 * 512, 200);
     scratch_.write("hd2.img", second_track);
     std::filesystem::resize_file(scratch_.at("hd2.img"), kTenMegabytes);
     options_.environment["ZELKARD_HARDDISK2"] = scratch_.at("hd2.img");

@@ -12,7 +12,7 @@ using dosbox::Bytes;
 using dosbox::Machine;
 using dosbox::Outcome;
 
-constexpr size_t kSector = 512;
+using record_files::kSector;
 
 class DosTypingTest : public ::testing::Test {
 protected:

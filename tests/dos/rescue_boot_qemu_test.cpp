@@ -22,7 +22,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Files = std::map<std::string, std::pair<std::string, Bytes>>;  // name -> attributes, bytes
 
-constexpr size_t kSector = 512;
+using record_files::kSector;
 constexpr uint64_t kPartitionOffset = 63 * kSector;
 constexpr const char* kPrompt = "ZELKARD> ";
 

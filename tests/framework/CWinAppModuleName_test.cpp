@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/afxwin.h"
+#include "RunEntry.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ public:
     NamedApp() : CWinApp("Given Name") {}
     BOOL InitInstance() override { return FALSE; }
 };
-
-int RunEntry() {
-    static char szCmdLine[] = "";
-    return AfxWinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
-}
 
 TEST(CWinAppModuleNameTest, TheNameIsTheModulesFileNameWithoutDirectoryAndExtension) {
     char path[MAX_PATH] = {};

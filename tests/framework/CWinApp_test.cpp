@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestDialog.h"
+#include "RunEntry.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ public:
     int m_nExitCalls = 0;
     TestDialog m_dialog;
 };
-
-int RunEntry() {
-    static char szCmdLine[] = "";
-    return AfxWinMain(GetModuleHandleA(NULL), NULL, szCmdLine, SW_SHOWNORMAL);
-}
 
 TEST(CWinAppTest, TheApplicationObjectIsKnownWhileItLives) {
     EXPECT_EQ(AfxGetApp(), nullptr);

@@ -28,7 +28,7 @@ using record_files::Bytes;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-const char kActiveFat16[] = "start=2048, type=6, bootable\\n";
+using fat_images::kActiveFat16;
 
 // Writes `bytes` at byte `offset` of the image with dd, as a user damaging it would.
 void poke(const std::string& image, uint64_t offset, const Bytes& bytes) {

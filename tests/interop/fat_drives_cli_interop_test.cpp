@@ -25,7 +25,7 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-const char kActiveFat16[] = "start=2048, type=6, bootable\\n";
+using fat_images::kActiveFat16;
 
 class FatDrivesCliTest : public testing::Test {
 protected:

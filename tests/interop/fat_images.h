@@ -22,6 +22,8 @@ constexpr uint32_t kHeads = 255;  // the geometry sfdisk assumes for the CHS fie
 constexpr uint32_t kSectors = 63;
 constexpr uint64_t kDiskBytes = uint64_t{kCylinders} * kHeads * kSectors * 512;
 inline const std::string kGeometry = "8/255/63";
+// An sfdisk layout: one active FAT16 partition from kPartitionStart to the end of the disk.
+constexpr char kActiveFat16[] = "start=2048, type=6, bootable\\n";
 
 // Runs a command line; fails the test with its output when it does not succeed.
 inline std::string must(const std::string& command) {

@@ -30,7 +30,7 @@ using record_files::Bytes;
 using testing::HasSubstr;
 
 constexpr int kGateFd = 5;  // the child's end of the gate
-const char kActiveFat16[] = "start=2048, type=6, bootable\\n";
+using fat_images::kActiveFat16;
 
 // A zelkard run held at its write gate. Its output goes to `output_file`, or to a pipe the
 // test reads when that is empty; with hold_input its standard input stays open after `input`

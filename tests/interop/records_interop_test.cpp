@@ -22,7 +22,7 @@ constexpr uint32_t kCylinders = 5;
 constexpr uint32_t kHeads = 255;  // the geometry sfdisk assumes for the CHS fields it writes
 constexpr uint32_t kSectors = 63;
 constexpr uint64_t kDiskSectors = uint64_t{kCylinders} * kHeads * kSectors;
-constexpr uint64_t kPartitionStart = 2048;
+constexpr uint64_t kFirstPartitionSector = 2048;
 constexpr uint32_t kClusterSectors = 4;  // 2048-byte clusters, also what drive C: reports
 
 // Runs a shell command line; answers its exit status.
@@ -41,12 +41,12 @@ protected:
     void SetUp() override {
         image_ = scratch_.image("disk.img", kDiskSectors * 512);
         ASSERT_EQ(sh("echo 'start=2048, type=6, bootable' | sfdisk -q " + shell_quoted(image_)), 0);
-        ASSERT_EQ(
-            sh("mkfs.fat -F 16 -s 4 -S 512 -n ZELKARD --offset 2048 -h 2048 " +
-               shell_quoted(image_) + " " + std::to_string((kDiskSectors - kPartitionStart) / 2)),
-            0);
+        ASSERT_EQ(sh("mkfs.fat -F 16 -s 4 -S 512 -n ZELKARD --offset 2048 -h 2048 " +
+                     shell_quoted(image_) + " " +
+                     std::to_string((kDiskSectors - kFirstPartitionSector) / 2)),
+                  0);
         mbr_ = record_files::sector_of(image_, 0);
-        boot_sector_ = record_files::sector_of(image_, kPartitionStart);
+        boot_sector_ = record_files::sector_of(image_, kFirstPartitionSector);
         ASSERT_EQ(boot_sector_[510], 0x55);
         c_ = scratch_.folder("c");
         a_ = scratch_.folder("a");
@@ -69,18 +69,18 @@ protected:
     }
 
     std::string mtools_image() const {
-        return shell_quoted(image_ + "@@" + std::to_string(kPartitionStart * 512));
+        return shell_quoted(image_ + "@@" + std::to_string(kFirstPartitionSector * 512));
     }
 
     void wipe_boot_records() {
         record_files::put_sector(image_, 0, Bytes(512, 0));
-        record_files::put_sector(image_, kPartitionStart, Bytes(512, 0));
+        record_files::put_sector(image_, kFirstPartitionSector, Bytes(512, 0));
         ASSERT_NE(sh("mdir -i " + mtools_image() + " ::"), 0);
     }
 
     void expect_boot_records_back() {
         EXPECT_EQ(record_files::sector_of(image_, 0), mbr_);
-        EXPECT_EQ(record_files::sector_of(image_, kPartitionStart), boot_sector_);
+        EXPECT_EQ(record_files::sector_of(image_, kFirstPartitionSector), boot_sector_);
         EXPECT_EQ(sh("mdir -i " + mtools_image() + " ::"), 0);
         std::string partition = scratch_.at("partition.img");
         EXPECT_EQ(sh("dd if=" + shell_quoted(image_) + " of=" + shell_quoted(partition) +
@@ -106,7 +106,7 @@ protected:
         uint64_t fats = b[16];
         uint64_t root_entries = b[17] | b[18] << 8;
         uint64_t fat_sectors = b[22] | b[23] << 8;
-        return kPartitionStart + reserved + fats * fat_sectors + root_entries * 32 / 512;
+        return kFirstPartitionSector + reserved + fats * fat_sectors + root_entries * 32 / 512;
     }
 
     cli::ScratchFolder scratch_;

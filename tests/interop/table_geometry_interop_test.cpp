@@ -21,7 +21,7 @@ using record_files::Bytes;
 using testing::HasSubstr;
 using testing::Not;
 
-const char kActiveFat16[] = "start=2048, size=64000, type=6, bootable\\n";
+const char kActiveSizedFat16[] = "start=2048, size=64000, type=6, bootable\\n";
 
 class TableGeometryInteropTest : public testing::Test {
 protected:
@@ -68,7 +68,8 @@ protected:
 };
 
 TEST_F(TableGeometryInteropTest, SfdisksTableGivesTheDiskItsGeometry) {
-    const std::string image = fat_images::hard_disk(dir_, "hd.img", kActiveFat16, "-F 16 -s 4");
+    const std::string image =
+        fat_images::hard_disk(dir_, "hd.img", kActiveSizedFat16, "-F 16 -s 4");
     const Bytes boot_sector = record_files::sector_of(image, kPartitionStart);
     const cli::RunResult r = run(image, "", {"INSTALL"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -81,7 +82,8 @@ TEST_F(TableGeometryInteropTest, SfdisksTableGivesTheDiskItsGeometry) {
 }
 
 TEST_F(TableGeometryInteropTest, ASixteenHeadTableGivesSixteenHeads) {
-    const std::string image = fat_images::hard_disk(dir_, "hd.img", kActiveFat16, "-F 16 -s 4");
+    const std::string image =
+        fat_images::hard_disk(dir_, "hd.img", kActiveSizedFat16, "-F 16 -s 4");
     write_16_head_fields(image);
     const Bytes boot_sector = record_files::sector_of(image, kPartitionStart);
     const cli::RunResult r = run(image, "", {"INSTALL"});
@@ -108,7 +110,8 @@ TEST_F(TableGeometryInteropTest, AGeometrySetAgainstTheTableIsNamedAndTheRunGoes
         {{"RESCUE", "CREATE", "C:\\RESCUE.DAT"}, ""},
         {{"SAVE", "C:"}, "C:\\TRACK.SAV\n"},
     };
-    const std::string image = fat_images::hard_disk(dir_, "hd.img", kActiveFat16, "-F 16 -s 4");
+    const std::string image =
+        fat_images::hard_disk(dir_, "hd.img", kActiveSizedFat16, "-F 16 -s 4");
     for (const Command& c : commands) {
         const cli::RunResult r = run(image, "127/16/63", c.words, c.input);
         EXPECT_EQ(r.status, 0) << c.words[0] << "\n" << r.out << r.err;

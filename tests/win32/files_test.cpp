@@ -199,27 +199,31 @@ TEST_F(FilesTest, AttributesAreKept) {
 }
 
 TEST_F(FilesTest, MissingEntriesAndMissingParents) {
-    ScratchFolder dir;
     struct Case {
-        std::string path;
-        DWORD error;
-    } cases[] = {
-        {dir / "none", ERROR_FILE_NOT_FOUND},
-        {dir / "none\\deeper", ERROR_PATH_NOT_FOUND},
-        {dir / "none\\deeper\\still", ERROR_PATH_NOT_FOUND},
+        const char* name;  // in the scratch folder
+        DWORD error;       // the same on Windows 95 and NT
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        SetLastError(kSentinel);
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(c.path.c_str()));
-        EXPECT_EQ(c.error, GetLastError());
-        SetLastError(kSentinel);
-        EXPECT_FALSE(DeleteFileA(c.path.c_str()));
-        EXPECT_EQ(c.error, GetLastError());
-        SetLastError(kSentinel);
-        EXPECT_EQ(INVALID_HANDLE_VALUE, open(c.path, GENERIC_READ, 0));
-        EXPECT_EQ(c.error, GetLastError());
-    }
+    const Case cases[] = {
+        {"none", ERROR_FILE_NOT_FOUND},
+        {"none\\deeper", ERROR_PATH_NOT_FOUND},
+        {"none\\deeper\\still", ERROR_PATH_NOT_FOUND},
+    };
+    conformance::on_each_system([&cases](conformance::System) {
+        ScratchFolder dir;
+        for (const Case& c : cases) {
+            const std::string path = dir / c.name;
+            SCOPED_TRACE(path);
+            SetLastError(kSentinel);
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str()));
+            EXPECT_EQ(c.error, GetLastError());
+            SetLastError(kSentinel);
+            EXPECT_FALSE(DeleteFileA(path.c_str()));
+            EXPECT_EQ(c.error, GetLastError());
+            SetLastError(kSentinel);
+            EXPECT_EQ(INVALID_HANDLE_VALUE, open(path, GENERIC_READ, 0));
+            EXPECT_EQ(c.error, GetLastError());
+        }
+    });
 }
 
 TEST_F(FilesTest, ReadWriteSeekAndTruncate) {

@@ -125,39 +125,41 @@ TEST_F(FullPathTest, AShortBufferIsToldTheSizeNeededAndLeftAlone) {
 }
 
 TEST_F(FullPathTest, MovingAFileRefusesWhatWouldLoseData) {
-    ScratchFolder dir;
-    ASSERT_TRUE(dir.write("a", "A"));
-    ASSERT_TRUE(dir.write("b", "B"));
-    struct Case {
-        const char* what;
-        std::string from, to;
-        DWORD error;
-    };
-    const Case cases[] = {
-        {"onto an existing file", dir / "a", dir / "b", ERROR_ALREADY_EXISTS},
-        {"a missing file", dir / "missing", dir / "c", ERROR_FILE_NOT_FOUND},
-        {"into a missing folder", dir / "a", dir / "nowhere\\c", ERROR_PATH_NOT_FOUND},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    conformance::on_each_system([](conformance::System) {
+        ScratchFolder dir;
+        ASSERT_TRUE(dir.write("a", "A"));
+        ASSERT_TRUE(dir.write("b", "B"));
+        struct Case {
+            const char* what;
+            std::string from, to;
+            DWORD error;  // the same on Windows 95 and NT
+        };
+        const Case cases[] = {
+            {"onto an existing file", dir / "a", dir / "b", ERROR_ALREADY_EXISTS},
+            {"a missing file", dir / "missing", dir / "c", ERROR_FILE_NOT_FOUND},
+            {"into a missing folder", dir / "a", dir / "nowhere\\c", ERROR_PATH_NOT_FOUND},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SetLastError(kSentinel);
+            EXPECT_FALSE(MoveFileA(c.from.c_str(), c.to.c_str()));
+            EXPECT_EQ(c.error, GetLastError());
+        }
+        // A file held open without shared deletion stays where it is.
+        HANDLE held = CreateFileA((dir / "b").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
         SetLastError(kSentinel);
-        EXPECT_FALSE(MoveFileA(c.from.c_str(), c.to.c_str()));
-        EXPECT_EQ(c.error, GetLastError());
-    }
-    // A file held open without shared deletion stays where it is.
-    HANDLE held = CreateFileA((dir / "b").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    SetLastError(kSentinel);
-    EXPECT_FALSE(MoveFileA((dir / "b").c_str(), (dir / "d").c_str()));
-    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
-    CloseHandle(held);
-    // A read-only file moves, and stays read-only.
-    ASSERT_TRUE(SetFileAttributesA((dir / "a").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(MoveFileA((dir / "a").c_str(), (dir / "c").c_str()));
-    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
-              GetFileAttributesA((dir / "c").c_str()));
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir / "a").c_str()));
+        EXPECT_FALSE(MoveFileA((dir / "b").c_str(), (dir / "d").c_str()));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+        CloseHandle(held);
+        // A read-only file moves, and stays read-only.
+        ASSERT_TRUE(SetFileAttributesA((dir / "a").c_str(), FILE_ATTRIBUTE_READONLY));
+        EXPECT_TRUE(MoveFileA((dir / "a").c_str(), (dir / "c").c_str()));
+        EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+                  GetFileAttributesA((dir / "c").c_str()));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((dir / "a").c_str()));
+    });
 }
 
 TEST_F(FullPathTest, TemporaryNamesAreMadeAsNewFiles) {

@@ -29,6 +29,41 @@ bool copy_helper(const std::string& path);
 void begin_test();
 void end_test();
 
+// The two systems the product runs on, which answer some calls differently.
+enum class System { windows95, windows_nt };
+// The systems a case is tried on: the simulated machine models both, so a case runs once as
+// each (a fresh machine of that version); under Wine, the one its prefix's Version reports.
+std::vector<System> systems_to_try();
+// Makes the machine the given system before a case: a fresh simulated machine of that version;
+// under Wine, nothing (it stays the system that systems_to_try named).
+void become(System system);
+inline const char* system_name(System system) {
+    return system == System::windows95 ? "Windows 95" : "Windows NT";
+}
+
+// Runs `check(system)` once for each of systems_to_try(), the machine made that system first.
+// What `check` makes (scratch folders and keys) it makes inside, as each system starts afresh.
+template <typename Check>
+void on_each_system(Check check) {
+    for (System system : systems_to_try()) {
+        SCOPED_TRACE(system_name(system));
+        become(system);
+        check(system);
+    }
+}
+
+// A case's expected answer on each system. Where the two agree the case says so once
+// (`Answer::on_both`); where they differ, each column holds what that system answers.
+template <typename T>
+struct Answer {
+    T windows95;
+    T windows_nt;
+    static Answer on_both(T value) { return {value, value}; }
+    const T& on(System system) const {
+        return system == System::windows95 ? windows95 : windows_nt;
+    }
+};
+
 #define SIMULATION_ONLY(reason)                            \
     do {                                                   \
         if (!::conformance::simulated())                   \

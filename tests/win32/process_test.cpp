@@ -91,27 +91,29 @@ TEST_F(ProcessTest, TheThreadOfAnEndedProgramCannotBeSuspended) {
 }
 
 TEST_F(ProcessTest, StartingAMissingProgramFails) {
-    ScratchFolder dir;
-    struct Case {
-        std::string command;
-        DWORD error;
-    } cases[] = {
-        {dir / "none.exe", ERROR_FILE_NOT_FOUND},
-        {"\"" + (dir / "none.exe") + "\" -x", ERROR_FILE_NOT_FOUND},
-        {dir / "missing\\none.exe", ERROR_FILE_NOT_FOUND},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info = {};
-        std::vector<char> line(c.command.begin(), c.command.end());
-        line.push_back('\0');
-        SetLastError(kSentinel);
-        EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                    nullptr, &startup, &info));
-        EXPECT_EQ(c.error, GetLastError());
-    }
+    conformance::on_each_system([](conformance::System) {
+        ScratchFolder dir;
+        struct Case {
+            std::string command;
+            DWORD error;  // the same on Windows 95 and NT
+        } cases[] = {
+            {dir / "none.exe", ERROR_FILE_NOT_FOUND},
+            {"\"" + (dir / "none.exe") + "\" -x", ERROR_FILE_NOT_FOUND},
+            {dir / "missing\\none.exe", ERROR_FILE_NOT_FOUND},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.command);
+            STARTUPINFOA startup = {};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION info = {};
+            std::vector<char> line(c.command.begin(), c.command.end());
+            line.push_back('\0');
+            SetLastError(kSentinel);
+            EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &info));
+            EXPECT_EQ(c.error, GetLastError());
+        }
+    });
 }
 
 TEST_F(ProcessTest, AMissingCurrentDirectoryFailsTheStart) {

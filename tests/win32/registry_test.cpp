@@ -5,9 +5,11 @@
 
 namespace {
 
+using conformance::Answer;
 using conformance::KernelTest;
 using conformance::kSentinel;
 using conformance::ScratchKey;
+using conformance::System;
 
 HKEY create(HKEY parent, const char* name) {
     HKEY key = nullptr;
@@ -47,27 +49,29 @@ std::vector<std::string> enum_keys(HKEY key) {
 using RegistryTest = KernelTest;
 
 TEST_F(RegistryTest, OpensKeysWhateverTheCaseOfTheirNames) {
-    ScratchKey scratch;
-    make(scratch.key(), "Alpha\\Beta");
-    struct Case {
-        const char* path;
-        LONG expected;
-    } cases[] = {
-        {"Alpha", ERROR_SUCCESS},
-        {"ALPHA\\beta", ERROR_SUCCESS},
-        {"alpha\\BETA\\", ERROR_SUCCESS},
-        {"Alpha\\Gamma", ERROR_FILE_NOT_FOUND},
-        {"Gamma\\Beta", ERROR_FILE_NOT_FOUND},
-        {"", ERROR_SUCCESS},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        HKEY key = nullptr;
-        EXPECT_EQ(c.expected, RegOpenKeyExA(scratch.key(), c.path, 0, KEY_READ, &key));
-        if (c.expected == ERROR_SUCCESS) {
-            EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+    conformance::on_each_system([](conformance::System) {
+        ScratchKey scratch;
+        make(scratch.key(), "Alpha\\Beta");
+        struct Case {
+            const char* path;
+            LONG expected;  // the same on Windows 95 and NT
+        } cases[] = {
+            {"Alpha", ERROR_SUCCESS},
+            {"ALPHA\\beta", ERROR_SUCCESS},
+            {"alpha\\BETA\\", ERROR_SUCCESS},
+            {"Alpha\\Gamma", ERROR_FILE_NOT_FOUND},
+            {"Gamma\\Beta", ERROR_FILE_NOT_FOUND},
+            {"", ERROR_SUCCESS},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            HKEY key = nullptr;
+            EXPECT_EQ(c.expected, RegOpenKeyExA(scratch.key(), c.path, 0, KEY_READ, &key));
+            if (c.expected == ERROR_SUCCESS) {
+                EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+            }
         }
-    }
+    });
 }
 
 TEST_F(RegistryTest, CreateTellsWhetherTheKeyIsNew) {
@@ -207,17 +211,31 @@ TEST_F(RegistryTest, ValuesAreListedWithTheirTypesAndData) {
     EXPECT_EQ((std::vector<std::string>{"A", "b", "c"}), names);
 }
 
-TEST_F(RegistryTest, DeletingAKeyWithSubKeysIsRefusedAndLeavesIt) {
-    ScratchKey scratch;
-    make(scratch.key(), "Parent\\Child");
-    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKeyA(scratch.key(), "Parent"));
-    EXPECT_EQ((std::vector<std::string>{"Parent"}), enum_keys(scratch.key()));
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(scratch.key(), "PARENT\\child"));
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(scratch.key(), "Parent"));
-    EXPECT_TRUE(enum_keys(scratch.key()).empty());
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteKeyA(scratch.key(), "Parent"));
-    HKEY key;
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(scratch.key(), "Parent", 0, KEY_READ, &key));
+// Windows NT refuses to delete a key that has sub-keys; Windows 95 deletes the whole tree.
+TEST_F(RegistryTest, DeletingAKeyWithSubKeysIsRefusedOnNtAndTakesTheTreeOn95) {
+    using Keys = std::vector<std::string>;
+    struct Step {
+        const char* deleted;
+        Answer<LONG> result;
+        Answer<Keys> left;  // the scratch key's sub-keys afterwards
+    };
+    const Step steps[] = {
+        {"Parent", {ERROR_SUCCESS, ERROR_ACCESS_DENIED}, {Keys{}, Keys{"Parent"}}},
+        {"PARENT\\child", {ERROR_FILE_NOT_FOUND, ERROR_SUCCESS}, {Keys{}, Keys{"Parent"}}},
+        {"Parent", {ERROR_FILE_NOT_FOUND, ERROR_SUCCESS}, Answer<Keys>::on_both({})},
+        {"Parent", Answer<LONG>::on_both(ERROR_FILE_NOT_FOUND), Answer<Keys>::on_both({})},
+    };
+    conformance::on_each_system([&steps](System system) {
+        ScratchKey scratch;
+        make(scratch.key(), "Parent\\Child");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.deleted);
+            EXPECT_EQ(step.result.on(system), RegDeleteKeyA(scratch.key(), step.deleted));
+            EXPECT_EQ(step.left.on(system), enum_keys(scratch.key()));
+        }
+        HKEY key;
+        EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(scratch.key(), "Parent", 0, KEY_READ, &key));
+    });
 }
 
 TEST_F(RegistryTest, AHandleToADeletedKeyNoLongerServes) {

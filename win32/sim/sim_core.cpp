@@ -24,47 +24,10 @@ struct ActiveFault {
     uint64_t started_at = 0;
 };
 
-// Every operation a fault may name: the faultable calls of the machine's parts.
-const std::set<std::string>& fault_operations() {
-    static const std::set<std::string> names = {
-        "CreateFileA",
-        "DeleteFileA",
-        "RemoveDirectoryA",
-        "CreateDirectoryA",
-        "GetFileAttributesA",
-        "SetFileAttributesA",
-        "SetCurrentDirectoryA",
-        "ReadFile",
-        "WriteFile",
-        "FlushFileBuffers",
-        "MoveFileA",
-        "GetFullPathNameA",
-        "GetFinalPathNameByHandleA",
-        "NtSetInformationFile",
-        "NtQueryDirectoryFile",
-        "GetFileInformationByHandle",
-        "SetFileInformationByHandle",
-        "GetTempFileNameA",
-        "FindFirstFileA",
-        "FindNextFileA",
-        "RegOpenKeyExA",
-        "RegOpenKeyExA/write",
-        "RegCreateKeyExA",
-        "RegQueryValueExA",
-        "RegSetValueExA",
-        "RegDeleteValueA",
-        "RegEnumKeyExA",
-        "RegEnumValueA",
-        "RegDeleteKeyA",
-        "RegDeleteKeyA/survives",
-        "CreateProcessA",
-        "hold/open",
-        "hold/loaded",
-        "CreateDialogParamA",
-        "CreateDialogIndirectParamA",
-        "MessageBoxA",
-        "CreateWindowExA",
-    };
+// Every operation a fault may name: the faultable calls of the machine's parts, as each
+// declares its own. Function-local, so that declarations in any file's statics find it made.
+std::set<std::string>& fault_operations() {
+    static std::set<std::string> names;
     return names;
 }
 
@@ -90,7 +53,7 @@ Core& core() {
     return instance;
 }
 
-bool same_text(const std::string& a, const std::string& b) {
+bool same_target_text(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ascii_same_nocase(a.data(), b.data(), a.size());
 }
 
@@ -108,8 +71,9 @@ void reset() {
     c.events.clear();
     c.product_events.clear();
     for (const ActiveFault& active : c.faults) {
-        if (!active.started && !active.reported)
+        if (!active.started && !active.reported) {
             c.never_struck.push_back(active.fault);
+        }
     }
     c.faults.clear();
     c.log_calls = false;
@@ -119,8 +83,9 @@ void reset() {
         c.permanent_exit_listeners = c.exit_listeners.size();
     }
     c.exit_listeners.resize(c.permanent_exit_listeners);
-    for (auto& part : c.reset_parts)
+    for (auto& part : c.reset_parts) {
         part();
+    }
 }
 
 uint64_t now_ms() {
@@ -145,8 +110,9 @@ std::vector<ScheduledAction>::iterator next_action(Core& c) {
 // Runs the next action due by `target`; false when there is none.
 bool run_next(Core& c, uint64_t target) {
     auto next = next_action(c);
-    if (next == c.pending.end() || next->due > target)
+    if (next == c.pending.end() || next->due > target) {
         return false;
+    }
     ScheduledAction due = std::move(*next);
     c.pending.erase(next);
     c.clock = std::max(c.clock, due.due);
@@ -166,12 +132,14 @@ void advance(uint64_t ms) {
 
 bool advance_until(uint64_t ms, const std::function<bool()>& done) {
     Core& c = core();
-    if (done())
+    if (done()) {
         return true;
+    }
     const uint64_t target = c.clock + ms;
     while (run_next(c, target)) {
-        if (done())
+        if (done()) {
             return true;
+        }
     }
     c.clock = std::max(c.clock, target);
     return done();
@@ -202,9 +170,18 @@ void clear_transcript() {
     core().product_events.clear();
 }
 
+FaultOperation::FaultOperation(const char* name) : name_(name) {
+    fault_operations().insert(name);
+}
+
+std::vector<std::string> fault_operation_names() {
+    return {fault_operations().begin(), fault_operations().end()};
+}
+
 void add_fault(const Fault& fault) {
-    if (fault_operations().count(fault.operation) == 0)
+    if (fault_operations().count(fault.operation) == 0) {
         throw std::invalid_argument("no faultable operation is called \"" + fault.operation + "\"");
+    }
     core().faults.push_back({fault, false, false, 0});
 }
 
@@ -226,17 +203,21 @@ namespace {
 // The fault that strikes this call, if any, with its countdowns moved on.
 std::optional<Fault> strike(const char* operation, const std::string& target, long long index) {
     Core& c = core();
-    if (c.log_calls)
+    if (c.log_calls) {
         c.calls.push_back({operation, target, index});
+    }
     auto& faults = c.faults;
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         Fault& f = it->fault;
-        if (f.operation != operation)
+        if (f.operation != operation) {
             continue;
-        if (!f.target.empty() && !same_text(f.target, target))
+        }
+        if (!f.target.empty() && !same_target_text(f.target, target)) {
             continue;
-        if (f.index >= 0 && f.index != index)
+        }
+        if (f.index >= 0 && f.index != index) {
             continue;
+        }
         if (it->started && f.for_ms != 0 && c.clock >= it->started_at + f.for_ms) {
             faults.erase(it);
             const bool logging = c.log_calls;
@@ -254,8 +235,9 @@ std::optional<Fault> strike(const char* operation, const std::string& target, lo
             it->started_at = c.clock;
         }
         Fault struck = f;
-        if (!f.persistent && f.for_ms == 0 && --f.times <= 0)
+        if (!f.persistent && f.for_ms == 0 && --f.times <= 0) {
             faults.erase(it);
+        }
         return struck;
     }
     return std::nullopt;
@@ -271,17 +253,17 @@ const std::vector<FaultableCall>& faultable_calls() {
     return core().calls;
 }
 
-DWORD check_fault(const char* operation, const std::string& target) {
+DWORD check_fault(const FaultOperation& operation, const std::string& target) {
     return check_fault(operation, target, -1);
 }
 
-DWORD check_fault(const char* operation, const std::string& target, long long index) {
-    auto struck = strike(operation, target, index);
+DWORD check_fault(const FaultOperation& operation, const std::string& target, long long index) {
+    auto struck = strike(operation.name(), target, index);
     return struck ? struck->error : 0;
 }
 
-bool fault_strikes(const char* operation, const std::string& target) {
-    return strike(operation, target, -1).has_value();
+bool fault_strikes(const FaultOperation& operation, const std::string& target) {
+    return strike(operation.name(), target, -1).has_value();
 }
 
 void on_process_exit(std::function<void(DWORD process_id)> listener) {
@@ -291,8 +273,9 @@ void on_process_exit(std::function<void(DWORD process_id)> listener) {
 void notify_process_exit(DWORD process_id) {
     // A copy, as a listener may register another.
     const auto listeners = core().exit_listeners;
-    for (const auto& listener : listeners)
+    for (const auto& listener : listeners) {
         listener(process_id);
+    }
 }
 
 }  // namespace win32sim

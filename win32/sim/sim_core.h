@@ -71,6 +71,20 @@ struct Fault {
                               // until this much virtual time has passed, then goes
     long long index = -1;     // for listings: matches only the call at this index
 };
+// The name of a faultable operation, declared once beside the call that asks for it, as a
+// constant at namespace scope (`const FaultOperation kDeleteFileAFault("DeleteFileA");`).
+// Constructing it, while statics are initialised, adds its name to the operations that
+// add_fault accepts, so a new faultable call is declared in its own file alone.
+class FaultOperation {
+public:
+    explicit FaultOperation(const char* name);
+    const char* name() const { return name_; }
+
+private:
+    const char* name_;
+};
+// Every declared operation's name, sorted.
+std::vector<std::string> fault_operation_names();
 // Adds a fault; a name that is no faultable operation throws std::invalid_argument, so that a
 // misspelt fault fails its test instead of leaving the call to succeed.
 void add_fault(const Fault& fault);
@@ -78,9 +92,9 @@ void add_fault(const Fault& fault);
 // once: a test that expects its faults to strike checks that this is empty at its end.
 std::vector<Fault> take_faults_never_struck();
 // Asked by each faultable call: the error to report for this call, or 0 to go on normally.
-DWORD check_fault(const char* operation, const std::string& target);
+DWORD check_fault(const FaultOperation& operation, const std::string& target);
 // The same for a listing call at `index`; a fault whose index is -1 matches every index.
-DWORD check_fault(const char* operation, const std::string& target, long long index);
+DWORD check_fault(const FaultOperation& operation, const std::string& target, long long index);
 // Every call that asks for a fault, in order, while the log is on (it is off after a reset):
 // a sweep runs a scenario once to learn its calls, then again once per call with that call
 // failing.
@@ -93,7 +107,7 @@ void set_call_log(bool on);
 const std::vector<FaultableCall>& faultable_calls();
 // For faults that report no error but change what a call does (such as a key that survives
 // its deletion): true when such a fault strikes this call.
-bool fault_strikes(const char* operation, const std::string& target);
+bool fault_strikes(const FaultOperation& operation, const std::string& target);
 
 // ---- Events between parts ------------------------------------------------------------------
 // Called when a simulated process ends, so that its windows and open files go with it.

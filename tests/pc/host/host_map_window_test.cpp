@@ -33,14 +33,7 @@ using pc_tests::ScratchFolder;
 
 constexpr size_t kTrack = 63 * 512;
 
-// Bytes that differ from sector to sector and from byte to byte.
-std::vector<uint8_t> numbered(size_t size, uint8_t seed) {
-    std::vector<uint8_t> v(size);
-    for (size_t i = 0; i < size; ++i) {
-        v[i] = static_cast<uint8_t>(seed + i * 7 + i / 512);
-    }
-    return v;
-}
+using pc_tests::numbered;
 
 std::vector<uint8_t> part(const std::vector<uint8_t>& bytes, uint64_t offset, size_t size) {
     return std::vector<uint8_t>(bytes.begin() + static_cast<long>(offset),

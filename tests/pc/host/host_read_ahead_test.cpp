@@ -24,14 +24,7 @@ using pc::host::kReadAheadBytes;
 using pc::host::read_ahead_sectors;
 using pc_tests::ScratchFolder;
 
-// Bytes that differ from sector to sector and from byte to byte.
-std::vector<uint8_t> numbered(size_t size, uint8_t seed) {
-    std::vector<uint8_t> v(size);
-    for (size_t i = 0; i < size; ++i) {
-        v[i] = static_cast<uint8_t>(seed + i * 7 + i / 512);
-    }
-    return v;
-}
+using pc_tests::numbered;
 
 class ReadAheadTest : public testing::Test {
 protected:

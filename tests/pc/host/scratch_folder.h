@@ -76,4 +76,13 @@ private:
     std::string path_;
 };
 
+// Bytes that differ from sector to sector and within each: what a test writes and reads back.
+inline std::vector<uint8_t> numbered(size_t size, uint8_t seed) {
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < size; ++i) {
+        v[i] = static_cast<uint8_t>(seed + i * 7 + i / 512);
+    }
+    return v;
+}
+
 }  // namespace pc_tests

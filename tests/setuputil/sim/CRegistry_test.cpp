@@ -158,8 +158,6 @@ TEST_F(CRegistrySimTest, RefusedOpensAndDeletionsOfValuesAreRecordedWithTheNorma
     EXPECT_TRUE(win32sim::value_exists(root, "Software\\Orvane\\Tarnic", "Path"));
 }
 
-}  // namespace
-
 // Where only reading is allowed: the existence tests and the read succeed, while the listing
 // and every deletion, which open their key for all access, fail with 115 and change nothing.
 TEST_F(CRegistrySimTest, OnlyTestsAndReadsOpenTheirKeyForReading) {
@@ -198,3 +196,5 @@ TEST_F(CRegistrySimTest, OnlyTestsAndReadsOpenTheirKeyForReading) {
     EXPECT_EQ(win32sim::sub_keys(root, "Software\\Orvane\\Tarnic").size(), 2u);
     EXPECT_TRUE(win32sim::value_exists(root, "Software\\Orvane\\Tarnic", "Path"));
 }
+
+}  // namespace

@@ -115,22 +115,37 @@ void PrintTo(const Param& param, std::ostream* out) {
 class HostileMachine : public ::testing::TestWithParam<Param> {
 public:
     HostileMachine()
-        : unix_(TESTBED_UNIX_HELPER, std::string(TESTBED_SCRATCH) + "/unix-" + pid()),
-          outside_unix_(std::string(TESTBED_SCRATCH) + "/outside-" + pid()),
+        : unix_(TESTBED_UNIX_HELPER, std::string(TESTBED_SCRATCH) + "/unix-" + RunName()),
+          outside_unix_(std::string(TESTBED_SCRATCH) + "/outside-" + RunName()),
           outside_(e2e::from_host_path(outside_unix_)),
-          home_(e2e::from_host_path(TESTBED_FAKE_HOME)) {}
+          home_(e2e::from_host_path(FakeHome())) {}
 
-    static std::string pid() { return std::to_string(GetCurrentProcessId()); }
+    // The name of this run's scratch folders: its Wine prefix's and its process id, which
+    // repeats across the prefixes of the workers that run cases side by side.
+    static std::string RunName() {
+        return PrefixName() + "-" + std::to_string(GetCurrentProcessId());
+    }
+    // The folder name of the run's Wine prefix (scripts/wine-ctest: one per worker).
+    static std::string PrefixName() {
+        std::string prefix = environment("WINEPREFIX");
+        while (!prefix.empty() && prefix.back() == '/') {
+            prefix.pop_back();
+        }
+        return prefix.substr(prefix.find_last_of('/') + 1);
+    }
+    // The home of the driver's that the profile's folders lead to: one per prefix.
+    static std::string FakeHome() { return std::string(TESTBED_FAKE_HOME) + "-" + PrefixName(); }
 
     // The profile's folders that Wine links to the Unix home (Desktop, Documents, ...) lead to a
     // home of the driver's instead: no run may reach the real one.
     static void SetUpTestSuite() {
-        e2e::UnixSide unix(TESTBED_UNIX_HELPER, std::string(TESTBED_SCRATCH) + "/unix-" + pid());
+        e2e::UnixSide unix(TESTBED_UNIX_HELPER,
+                           std::string(TESTBED_SCRATCH) + "/unix-" + RunName());
         std::string output;
         const std::string profile = e2e::unix_path_of(environment("USERPROFILE"));
         ASSERT_FALSE(profile.empty());
-        ASSERT_TRUE(unix.run({"repoint-links", profile, "~", TESTBED_FAKE_HOME}, output)) << output;
-        ASSERT_TRUE(unix.run({"repoint-links", profile, "~", TESTBED_FAKE_HOME}, output)) << output;
+        ASSERT_TRUE(unix.run({"repoint-links", profile, "~", FakeHome()}, output)) << output;
+        ASSERT_TRUE(unix.run({"repoint-links", profile, "~", FakeHome()}, output)) << output;
         ASSERT_EQ(output, "") << "a profile folder still leads to the real home";
     }
 
@@ -369,7 +384,7 @@ protected:
         SetEnvironmentVariableA("VELDOR_TESTBED_REPORT", NULL);
         for (const char* control : {"", "-l", "-w"}) {
             e2e::remove_tree(
-                e2e::from_host_path(std::string(TESTBED_SCRATCH) + "/unix-" + pid() + control));
+                e2e::from_host_path(std::string(TESTBED_SCRATCH) + "/unix-" + RunName() + control));
         }
     }
 
@@ -548,9 +563,9 @@ protected:
 
     e2e::UnixSide unix_;
     e2e::UnixSide loop_{TESTBED_UNIX_HELPER,
-                        std::string(TESTBED_SCRATCH) + "/unix-" + pid() + "-l"};
+                        std::string(TESTBED_SCRATCH) + "/unix-" + RunName() + "-l"};
     e2e::UnixSide watch_{TESTBED_UNIX_HELPER,
-                         std::string(TESTBED_SCRATCH) + "/unix-" + pid() + "-w"};
+                         std::string(TESTBED_SCRATCH) + "/unix-" + RunName() + "-w"};
     std::string outside_unix_, outside_, home_;
     std::string dos_start_;
     bool had_dos_start_ = false;

@@ -6,13 +6,6 @@
 
 namespace {
 
-// Every entry left below a directory, sorted.
-std::vector<std::string> Tree(const std::string& dir) {
-    std::vector<std::string> entries = win32sim::directory_tree(dir);
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 const char kPrompt[] = "File Management Prompt Error!";
 
 class FileCleanupTest : public uninstall_test::UninstallTest {
@@ -40,7 +33,7 @@ TEST_F(FileCleanupTest, EmptiesTheInstallationButForTheKeptFiles) {
 
     EXPECT_TRUE(app().RemoveFiles());
 
-    EXPECT_EQ(Tree(product::kInstallDir), product::kept_files());
+    EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir), product::kept_files());
     EXPECT_FALSE(win32sim::file_exists(product::kVeldorSys));
     EXPECT_TRUE(win32sim::directory_exists(product::kInstallDir));
     EXPECT_TRUE(Boxes().empty());
@@ -54,7 +47,8 @@ TEST_F(FileCleanupTest, KeptNamesMatchInAnyCaseAndNothingElseIsTouched) {
 
     EXPECT_TRUE(app().RemoveFiles());
 
-    EXPECT_EQ(Tree(product::kInstallDir), (std::vector<std::string>{"Deisl1.isu", "vluninst.exe"}));
+    EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir),
+              (std::vector<std::string>{"Deisl1.isu", "vluninst.exe"}));
     EXPECT_TRUE(win32sim::file_exists("C:\\OTHER\\FILE.TXT"));
 }
 
@@ -125,7 +119,8 @@ TEST_F(FileCleanupTest, CancelledFileIsLeftWhereverItsNameOccursTheRestGoesAndTh
               (std::vector<std::string>{
                   std::string(kPrompt) + ": The file C:\\VELDOR\\X.DLL failed to be deleted.",
                   std::string(kPrompt) + ": The file C:\\VELDOR\\X.DLL failed to be deleted."}));
-    EXPECT_EQ(Tree(product::kInstallDir), (std::vector<std::string>{"DEISL1.ISU", "X.DLL"}));
+    EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir),
+              (std::vector<std::string>{"DEISL1.ISU", "X.DLL"}));
 }
 
 TEST_F(FileCleanupTest, RetryAfterTheFileWasFreedGoesOn) {
@@ -139,7 +134,8 @@ TEST_F(FileCleanupTest, RetryAfterTheFileWasFreedGoesOn) {
 
     EXPECT_TRUE(app().RemoveFiles());
     EXPECT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Tree(product::kInstallDir), (std::vector<std::string>{"DEISL1.ISU"}));
+    EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir),
+              (std::vector<std::string>{"DEISL1.ISU"}));
 }
 
 TEST_F(FileCleanupTest, CancelledFileInASubDirectoryLeadsToTheDirectoryBoxAndFailure) {
@@ -161,7 +157,7 @@ TEST_F(FileCleanupTest, CancelledFileInASubDirectoryLeadsToTheDirectoryBoxAndFai
             std::string(kPrompt) + ": The directory C:\\VELDOR\\DATA failed to be removed."}));
     // The second pass left X.DLL alone everywhere and stopped at the directory, before the
     // top directory's files.
-    EXPECT_EQ(Tree(product::kInstallDir),
+    EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir),
               (std::vector<std::string>{"DATA\\", "DATA\\X.DLL", "DEISL1.ISU", "X.DLL"}));
 }
 
@@ -175,7 +171,8 @@ TEST_F(FileCleanupTest, TreeNestedTooDeepFailsTheStage) {
     win32sim::make_file(InInstall("DEISL1.ISU"), "log");
     win32sim::make_file(InInstall("1\\2\\3\\4\\5\\6\\DEEP.DAT"));
     EXPECT_TRUE(app().RemoveFiles());
-    EXPECT_EQ(Tree(product::kInstallDir), (std::vector<std::string>{"DEISL1.ISU"}));
+    EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir),
+              (std::vector<std::string>{"DEISL1.ISU"}));
 }
 
 }  // namespace
@@ -241,7 +238,7 @@ TEST_F(FileCleanupTest, NamesThatCannotBeAddressedAreLeftNamedAndReachNothingEls
         expected.push_back("DEISL1.ISU");
         expected.push_back("VLUNINST.EXE");
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Tree(product::kInstallDir), expected);
+        EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir), expected);
         EXPECT_TRUE(Boxes().empty());
         const std::string log = uninstall_test::TestLogText();
         for (std::string name : files) {

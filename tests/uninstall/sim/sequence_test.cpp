@@ -19,12 +19,6 @@ Lines operator+(Lines a, const Lines& b) {
     return a;
 }
 
-std::vector<std::string> Tree(const std::string& dir) {
-    std::vector<std::string> entries = win32sim::directory_tree(dir);
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 // One of the sequence's own error boxes, answered OK.
 Lines ErrorBox(const std::string& text, bool owned_by_progress_window = true) {
     return {"MessageBoxA owner=" +
@@ -47,7 +41,7 @@ const Lines kAgentClosed = {
 // The uninstaller starts; its confirmation is answered three seconds later; the run notices
 // at its next look, a second later at most.
 const Lines kUninstallerAsks = {
-    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe -fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\"",
+    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe -fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\\\"",
     "window \"Confirm File Deletion\" created",
     "Sleep 1000",
     "Sleep 1000",
@@ -169,7 +163,7 @@ const Lines kTopFilesRemoved = {
     "DeleteFileA \"C:\\VELDOR\\PELLAM.dll\"",  "DeleteFileA \"C:\\VELDOR\\TARNIC.EXE\"",
 };
 const Lines kHandedBack = {
-    "SetCurrentDirectoryA \"C:\\\"",
+    "SetCurrentDirectoryA \"C:\\\\\"",
     "ResumeThread \"C:\\WINDOWS\\Uninst.exe\" 1->0",
     "BringWindowToTop \"Remove Programs From Your Computer\"",
 };
@@ -210,7 +204,7 @@ protected:
         return nullptr;
     }
     void ExpectMachineClean() {
-        EXPECT_EQ(Tree(product::kInstallDir), product::kept_files());
+        EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir), product::kept_files());
         EXPECT_FALSE(win32sim::file_exists(product::kVeldorSys));
         EXPECT_EQ(win32sim::file_contents(product::kDosStartBat), product::kDosStartCleaned);
         for (const product::RegistryItem& item : product::removed_items()) {
@@ -225,7 +219,7 @@ protected:
         EXPECT_EQ(win32sim::product_transcript(),
                   (ErrorBox("Unable to obtain the location of the VELDOR directory", false)))
             << transcript_text();
-        EXPECT_EQ(Tree("C:\\"), drive_before);
+        EXPECT_EQ(uninstall_test::sorted_tree("C:\\"), drive_before);
     }
 
     // The drive as it was, but for the run's log, which names the installation and nothing
@@ -234,7 +228,7 @@ protected:
         std::vector<std::string> with_log = drive_before;
         with_log.push_back("WINDOWS\\TEMP\\VL95UNST.LOG");
         std::sort(with_log.begin(), with_log.end());
-        std::vector<std::string> drive_after = Tree("C:\\");
+        std::vector<std::string> drive_after = uninstall_test::sorted_tree("C:\\");
         std::sort(drive_after.begin(), drive_after.end());
         EXPECT_EQ(drive_after, with_log);
         EXPECT_EQ(win32sim::file_contents("C:\\WINDOWS\\TEMP\\VL95UNST.LOG").find("Removed"),
@@ -294,7 +288,7 @@ TEST_F(SequenceTest, DeclinedUninstallOnlyRestartsTheAgentThatWasClosed) {
     product::install();
     testbed::run_product_program(product::kInstallDir, testbed::agent());
     RegisterUninstaller(testbed::Answer::no);
-    std::vector<std::string> drive = Tree("C:\\");
+    std::vector<std::string> drive = uninstall_test::sorted_tree("C:\\");
 
     Run();
 
@@ -303,7 +297,7 @@ TEST_F(SequenceTest, DeclinedUninstallOnlyRestartsTheAgentThatWasClosed) {
                Lines{
                    // The uninstaller has ended: there is no thread left to suspend.
                    "SuspendThread \"C:\\WINDOWS\\Uninst.exe\" error=5",
-                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\"",
+                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\\\"",
                    "window \"Tarnic\" created",
                }))
         << transcript_text();
@@ -329,7 +323,7 @@ TEST_F(SequenceTest, DeclinedUninstallWithoutARunningAgentStartsNothing) {
 TEST_F(SequenceTest, UninstallerThatCannotBeStartedIsReportedAndTheAgentRestarted) {
     product::install();
     testbed::run_product_program(product::kInstallDir, testbed::agent());
-    std::vector<std::string> drive = Tree("C:\\");
+    std::vector<std::string> drive = uninstall_test::sorted_tree("C:\\");
 
     Run();
 
@@ -337,11 +331,11 @@ TEST_F(SequenceTest, UninstallerThatCannotBeStartedIsReportedAndTheAgentRestarte
               (kAgentClosed +
                Lines{
                    "CreateProcessA \"C:\\WINDOWS\\Uninst.exe "
-                   "-fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\" error=2",
+                   "-fC:\\VELDOR\\DEISL1.ISU\" show=1 dir=\"C:\\\\\" error=2",
                    "MessageBoxA owner=none caption=\"Execute Error!\" text=\"The application "
-                   "C:\\\\WINDOWS\\\\Uninst.exe -fC:\\\\VELDOR\\\\DEISL1.ISU failed to execute.\" "
+                   "C:\\WINDOWS\\Uninst.exe -fC:\\VELDOR\\DEISL1.ISU failed to execute.\" "
                    "style=0x10 -> IDOK",
-                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\"",
+                   "CreateProcessA \"C:\\VELDOR\\TARNIC.EXE\" show=7 dir=\"C:\\\\\"",
                    "window \"Tarnic\" created",
                }))
         << transcript_text();
@@ -355,7 +349,7 @@ TEST_F(SequenceTest, WithoutAnInstallationOnlyErrorBoxOneAppears) {
     product::lay_out_files();
     testbed::register_uninstaller(product::kWindowsDir);
     testbed::run_product_program(product::kInstallDir, testbed::agent());
-    std::vector<std::string> drive = Tree("C:\\");
+    std::vector<std::string> drive = uninstall_test::sorted_tree("C:\\");
 
     RunAndExpectOnlyTheLocationError(drive);
     EXPECT_NE(FindWindowA(NULL, "Tarnic"), static_cast<HWND>(NULL));
@@ -367,7 +361,7 @@ TEST_F(SequenceTest, ARegistryPlaceNamingTheDriveRootDoesNotEmptyTheDrive) {
                          "System\\CurrentControlSet\\Control\\SessionManager\\KnownVxds", "ZAV",
                          "C:\\ZAV.VXD");
     testbed::register_uninstaller(product::kWindowsDir);
-    std::vector<std::string> drive = Tree("C:\\");
+    std::vector<std::string> drive = uninstall_test::sorted_tree("C:\\");
 
     RunAndExpectOnlyTheLocationError(drive);
 }
@@ -426,9 +420,9 @@ TEST_F(SequenceTest, EveryStageFailingShowsItsBoxAndTheUninstallerStillGoesOn) {
                "DeleteFileA \"C:\\VELDOR\\DATA\\OLD\\SIGNATUR.BAK\"",
                "RemoveDirectoryA \"C:\\VELDOR\\DATA\\OLD\"",
                "DeleteFileA \"C:\\VELDOR\\DATA\\SIGNATUR.DAT\" error=32"} +
-         PromptCancelled("The file C:\\\\VELDOR\\\\DATA\\\\SIGNATUR.DAT failed to be deleted.") +
+         PromptCancelled("The file C:\\VELDOR\\DATA\\SIGNATUR.DAT failed to be deleted.") +
          Lines{"RemoveDirectoryA \"C:\\VELDOR\\DATA\" error=145"} +
-         PromptCancelled("The directory C:\\\\VELDOR\\\\DATA failed to be removed.") +
+         PromptCancelled("The directory C:\\VELDOR\\DATA failed to be removed.") +
          ErrorBox("Unable to remove some of the VELDOR files ") + kHandedBack +
          kProgressWindowGone))
         << transcript_text();
@@ -457,8 +451,8 @@ TEST_F(SequenceTest, OnWindowsNtTheResidentProtectionIsLeftAlone) {
                    "NtSetInformationFile \"C:\\VELDOR\\NWCALLS.dll\" delete",
                } +
                // The two held files cannot even be opened for deletion.
-               PromptCancelled("The file C:\\\\VELDOR\\\\ZAVENG.DLL failed to be deleted.") +
-               PromptCancelled("The file C:\\\\VELDOR\\\\ZAV95.EXE failed to be deleted.") +
+               PromptCancelled("The file C:\\VELDOR\\ZAVENG.DLL failed to be deleted.") +
+               PromptCancelled("The file C:\\VELDOR\\ZAV95.EXE failed to be deleted.") +
                Lines{
                    "NtSetInformationFile \"C:\\VELDOR\\VELDOR32.EXE\" delete",
                    "NtSetInformationFile \"C:\\VELDOR\\PELLAM.dll\" delete",
@@ -469,7 +463,7 @@ TEST_F(SequenceTest, OnWindowsNtTheResidentProtectionIsLeftAlone) {
         << transcript_text();
     EXPECT_TRUE(win32sim::find_process(zav)->running());
     EXPECT_NE(FindWindowA(NULL, "ZAV for Windows 95"), static_cast<HWND>(NULL));
-    EXPECT_EQ(Tree(product::kInstallDir),
+    EXPECT_EQ(uninstall_test::sorted_tree(product::kInstallDir),
               (std::vector<std::string>{"DEISL1.ISU", "VLUNINST.EXE", "ZAV95.EXE", "ZAVENG.DLL"}));
 }
 

@@ -1,5 +1,7 @@
 #include "uninstall_test_support.h"
 
+#include <algorithm>
+
 #include "uninstall/UninstallLog.h"
 
 #include "tests/win32/fault_check.h"
@@ -38,6 +40,12 @@ int index_of(const std::string& line) {
         }
     }
     return -1;
+}
+
+std::vector<std::string> sorted_tree(const std::string& dir) {
+    std::vector<std::string> entries = win32sim::directory_tree(dir);
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 std::string transcript_text() {

@@ -25,6 +25,8 @@ int count_lines(const std::string& line);
 int index_of(const std::string& line);
 // The transcript as one text, a line each, for failure messages.
 std::string transcript_text();
+// Every entry left below a directory of the simulated machine, sorted.
+std::vector<std::string> sorted_tree(const std::string& dir);
 
 // The run's log of a test: started for the product's installation directory, read back (it
 // is ended first), and whether a line of it begins with the prefix (a to z folded).

@@ -19,7 +19,7 @@ const char kSentinelText[] = "C:\\VELDOR\\MURVEX.EXE\r\nOTHER PROGRAM\r\n";
 // program on a 64-bit prefix sees redirected).
 const char kSentinelKey[] = "System\\VL95Sentinel";
 
-std::string DosStart() {
+std::string DosStartPath() {
     return e2e::windows_directory() + "\\DOSSTART.BAT";
 }
 
@@ -50,21 +50,21 @@ void RemoveName(const std::string& path) {
 class StagesUnderWine : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_dos_start_ = e2e::read_file(DosStart());
-        had_dos_start_ = e2e::file_exists(DosStart());
+        saved_dos_start_ = e2e::read_file(DosStartPath());
+        had_dos_start_ = e2e::file_exists(DosStartPath());
         e2e::remove_tree(kSentinelDir);
         CreateDirectoryA(kSentinelDir, NULL);
         e2e::write_file(kSentinel, kSentinelText);
     }
     void TearDown() override {
         CloseUninstallLog();
-        RemoveName(DosStart());
+        RemoveName(DosStartPath());
         for (int number = 1; number <= 4; ++number) {
             RemoveName(e2e::windows_directory() + "\\VLU" + std::to_string(number) + ".TMP");
         }
         RemoveName(LogPath());
         if (had_dos_start_) {
-            e2e::write_file(DosStart(), saved_dos_start_);
+            e2e::write_file(DosStartPath(), saved_dos_start_);
         }
         e2e::remove_tree(kSentinelDir);
     }
@@ -96,12 +96,12 @@ TEST_F(StagesUnderWine, DosStartThatIsNotTextOrReadOnlyIsLeftAndLogged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RemoveName(DosStart());
-        e2e::write_file(DosStart(), c.contents, c.attributes);
+        RemoveName(DosStartPath());
+        e2e::write_file(DosStartPath(), c.contents, c.attributes);
         ASSERT_TRUE(OpenUninstallLog("C:\\VELDOR\\"));
         EXPECT_FALSE(app_.CleanDosStartBatch());
         CloseUninstallLog();
-        EXPECT_EQ(e2e::read_file(DosStart()), c.contents);
+        EXPECT_EQ(e2e::read_file(DosStartPath()), c.contents);
         EXPECT_NE(e2e::read_file(LogPath()).find(std::string("\r\nLeft DOSSTART.BAT: ") + c.reason +
                                                  "\r\n"),
                   std::string::npos);
@@ -119,22 +119,22 @@ TEST_F(StagesUnderWine, DosStartLinksAreNeverFollowed) {
         bool stage_succeeds;
     };
     const Case cases[] = {
-        {"DOSSTART.BAT itself", DosStart(), false},
+        {"DOSSTART.BAT itself", DosStartPath(), false},
         {"the new text's name", e2e::windows_directory() + "\\VLU1.TMP", true},
         {"the old text's name", e2e::windows_directory() + "\\VLU2.TMP", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RemoveName(DosStart());
-        if (c.link != DosStart()) {
-            e2e::write_file(DosStart(), "MURVEX.EXE\r\nREM\r\n");
+        RemoveName(DosStartPath());
+        if (c.link != DosStartPath()) {
+            e2e::write_file(DosStartPath(), "MURVEX.EXE\r\nREM\r\n");
         }
         ASSERT_TRUE(e2e::make_unix_link(c.link, sentinel_unix));
 
         EXPECT_EQ(app_.CleanDosStartBatch(), c.stage_succeeds ? TRUE : FALSE);
         ExpectSentinelIntact();
         if (c.stage_succeeds) {
-            EXPECT_EQ(e2e::read_file(DosStart()), "REM\r\n");
+            EXPECT_EQ(e2e::read_file(DosStartPath()), "REM\r\n");
         }
         RemoveName(c.link);
     }

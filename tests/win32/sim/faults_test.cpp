@@ -1,5 +1,9 @@
 // Injected faults of the simulated machine: one vocabulary (operation, target, countdown,
 // duration, error) over the kernel's calls.
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <stdexcept>
 
 #include "tests/win32/fault_check.h"
@@ -262,6 +266,48 @@ TEST_F(FaultsTest, AFaultOfNoKnownOperationIsRefusedAtOnce) {
     EXPECT_THROW(win32sim::add_fault(fault("DeleteFile", "C:\\APP\\X", ERROR_ACCESS_DENIED)),
                  std::invalid_argument);
     EXPECT_THROW(win32sim::add_fault(fault("hold/opened", "", 0)), std::invalid_argument);
+}
+
+// The operations named in the first column of a page's "| operation | target | effect |" table.
+std::set<std::string> operations_documented_in(const std::string& page) {
+    std::ifstream in(std::string(WIN32_SIM_DOCS) + "/" + page);
+    EXPECT_TRUE(in.good()) << page;
+    std::set<std::string> names;
+    const std::regex quoted_name("`([^`]+)`");
+    bool in_table = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("| operation | target |", 0) == 0) {
+            in_table = true;
+            continue;
+        }
+        if (!in_table || line.rfind("|---", 0) == 0) {
+            continue;
+        }
+        if (line.empty() || line[0] != '|') {
+            in_table = false;
+            continue;
+        }
+        const std::string first = line.substr(1, line.find('|', 1) - 1);
+        for (std::sregex_iterator it(first.begin(), first.end(), quoted_name), end; it != end;
+             ++it) {
+            names.insert((*it)[1]);
+        }
+    }
+    return names;
+}
+
+TEST_F(FaultsTest, EveryDeclaredOperationIsAcceptedAndDocumented) {
+    std::set<std::string> documented = operations_documented_in("win32-sim.md");
+    const std::set<std::string> user_side = operations_documented_in("win32-sim-user.md");
+    documented.insert(user_side.begin(), user_side.end());
+    const std::vector<std::string> declared = win32sim::fault_operation_names();
+    EXPECT_EQ(std::set<std::string>(declared.begin(), declared.end()), documented);
+    EXPECT_TRUE(std::is_sorted(declared.begin(), declared.end()));
+    for (const std::string& name : declared) {
+        Fault once = fault(name.c_str(), "C:\\NO\\SUCH\\TARGET", ERROR_ACCESS_DENIED);
+        EXPECT_NO_THROW(win32sim::add_fault(once)) << name;
+    }
+    EXPECT_EQ(win32sim::take_faults_never_struck().size(), declared.size());
 }
 
 TEST_F(FaultsTest, ACallLogListsEveryFaultableCallInOrder) {

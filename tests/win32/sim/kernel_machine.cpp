@@ -85,6 +85,17 @@ bool copy_helper(const std::string& path) {
     return true;
 }
 
+std::vector<System> systems_to_try() {
+    return {System::windows95, System::windows_nt};
+}
+
+void become(System system) {
+    fresh_machine();
+    if (system == System::windows95) {
+        win32sim::set_windows_version(win32sim::WindowsVersion::windows95);
+    }
+}
+
 void begin_test() {
     win32sim_test::ForgetEarlierFaults();
     fresh_machine();

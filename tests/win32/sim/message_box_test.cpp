@@ -41,7 +41,7 @@ TEST_F(MessageBoxSimTest, EachBoxIsOneTranscriptLine) {
               (Lines{"MessageBoxA owner=\"  VELDOR Uninstall\" caption=\"VELDOR Uninstall "
                      "Error\" text=\"Unable to close the VELDOR programs\" style=0x10 -> IDOK",
                      "MessageBoxA owner=none caption=\"File Management Prompt Error!\" "
-                     "text=\"The directory C:\\\\VELDOR failed to be removed.\\n\\n\" "
+                     "text=\"The directory C:\\VELDOR failed to be removed.\\n\\n\" "
                      "style=0x40015 -> IDCANCEL"}));
     ASSERT_EQ(win32sim::message_boxes().size(), 2u);
     const win32sim::MessageBoxSeen& first = win32sim::message_boxes()[0];

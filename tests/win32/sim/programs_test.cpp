@@ -65,9 +65,9 @@ TEST_F(ProgramsTest, CreateProcessRecordsTheCommandTheShowCommandAndTheDirectory
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
     EXPECT_EQ((Lines{
                   "CreateProcessA \"C:\\WINDOWS\\UNINST.EXE -fC:\\APP\\DEISL1.ISU\" show=7 "
-                  "dir=\"C:\\\"",
-                  "CreateProcessA \"Uninst\" show=10 dir=\"C:\\\"",
-                  "CreateProcessA \"C:\\APP\\NONE.EXE arg\" show=10 dir=\"C:\\\" error=2",
+                  "dir=\"C:\\\\\"",
+                  "CreateProcessA \"Uninst\" show=10 dir=\"C:\\\\\"",
+                  "CreateProcessA \"C:\\APP\\NONE.EXE arg\" show=10 dir=\"C:\\\\\" error=2",
               }),
               win32sim::transcript());
 }
@@ -99,7 +99,7 @@ TEST_F(ProgramsTest, ASuspensionHoldsTheProgramsWorkStill) {
     EXPECT_EQ(0u, GetProcessVersion(info.dwProcessId));
     EXPECT_EQ(20000u, win32sim::now_ms());
     EXPECT_EQ((Lines{
-                  "CreateProcessA \"C:\\APP\\WORKER.EXE\" show=10 dir=\"C:\\\"",
+                  "CreateProcessA \"C:\\APP\\WORKER.EXE\" show=10 dir=\"C:\\\\\"",
                   "Sleep 2000",
                   "SuspendThread \"C:\\APP\\WORKER.EXE\" 0->1",
                   "SuspendThread \"C:\\APP\\WORKER.EXE\" 1->2",

@@ -18,7 +18,7 @@ namespace {
 
 using win32sim::res::parse_res_file;
 
-std::string load(UINT id) {
+std::string load_string(UINT id) {
     char buffer[256];
     int n = LoadStringA(nullptr, id, buffer, sizeof buffer);
     return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
@@ -147,19 +147,19 @@ TEST(ModuleResources, AStringDefinedTwiceComesFromTheFileAddedFirst) {
     second.insert(second.end(), data.begin(), data.end());
 
     win32sim::clear_module_resources();
-    EXPECT_EQ(load(13), "");
+    EXPECT_EQ(load_string(13), "");
     win32sim::set_module_resources(second.data(), second.size());
-    EXPECT_EQ(load(13), "X");
+    EXPECT_EQ(load_string(13), "X");
     win32sim::set_module_resources(vl95unst_res_bytes, vl95unst_res_bytes_size);
-    EXPECT_EQ(load(13), "X");
-    EXPECT_EQ(load(3), "");  // the rest of block 1 comes from the first file too
+    EXPECT_EQ(load_string(13), "X");
+    EXPECT_EQ(load_string(3), "");  // the rest of block 1 comes from the first file too
 
     win32sim::clear_module_resources();
     win32sim::set_module_resources(vl95unst_res_bytes, vl95unst_res_bytes_size);
     win32sim::set_module_resources(second.data(), second.size());
-    EXPECT_EQ(load(13), "VELDOR Uninstall Error");
+    EXPECT_EQ(load_string(13), "VELDOR Uninstall Error");
     restore_module();
-    EXPECT_EQ(load(13), "VELDOR Uninstall Error");
+    EXPECT_EQ(load_string(13), "VELDOR Uninstall Error");
 }
 
 }  // namespace

@@ -27,6 +27,16 @@ bool copy_helper(const std::string& path) {
     return CopyFileA(helper_path().c_str(), path.c_str(), TRUE) != FALSE;
 }
 
+// The system the prefix answers as (its Version, or the program's AppDefaults Version).
+std::vector<System> systems_to_try() {
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    const bool nt = !GetVersionExA(&info) || info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return {nt ? System::windows_nt : System::windows95};
+}
+
+void become(System) {}
+
 void begin_test() {}
 
 void end_test() {}

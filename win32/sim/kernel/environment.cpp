@@ -16,7 +16,7 @@ std::map<std::string, std::string>& variables() {
     return values;
 }
 
-const bool registered = [] {
+const bool environment_reset_registered = [] {
     on_reset([] { variables().clear(); });
     return true;
 }();
@@ -70,8 +70,9 @@ DWORD WINAPI ExpandEnvironmentStringsA(LPCSTR lpSrc, LPSTR lpDst, DWORD nSize) {
         }
     }
     const DWORD needed = static_cast<DWORD>(result.size() + 1);
-    if (lpDst != nullptr && nSize >= needed)
+    if (lpDst != nullptr && nSize >= needed) {
         std::memcpy(lpDst, result.c_str(), needed);
+    }
     win32sim::kernel::set_last_error(NO_ERROR);
     return needed;
 }

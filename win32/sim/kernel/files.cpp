@@ -30,8 +30,9 @@ struct OpenFile : Object {
         claims.erase(std::remove(claims.begin(), claims.end(), &claim), claims.end());
         // A deletion asked for through the handle happens as the handle closes.
         if (delete_on_close && !node->removed && node->parent != nullptr &&
-            (!node->directory || node->children.empty()))
+            (!node->directory || node->children.empty())) {
             fs::remove_child(*node->parent, *node);
+        }
     }
     std::shared_ptr<fs::Node> node;
     fs::OpenClaim claim;
@@ -60,7 +61,7 @@ fs::OpenClaim claim_for(DWORD access, DWORD share) {
 }
 
 // The normalised path of a caller's argument for fault targets, or the text itself.
-std::string target_of(const std::string& text) {
+std::string file_target_of(const std::string& text) {
     fs::Path p;
     return fs::parse(text, p, true) == 0 ? fs::to_text(p) : text;
 }
@@ -86,7 +87,7 @@ std::vector<std::pair<std::string, size_t>>& listings_begun_by_path() {
     return begun;
 }
 
-const bool registered = [] {
+const bool files_reset_registered = [] {
     on_reset([] {
         temp_counter() = 0;
         links_open_as_links() = false;
@@ -108,11 +109,13 @@ std::string hex(DWORD value) {
 
 }  // namespace
 
+const win32sim::FaultOperation kCreateFileAFault("CreateFileA");
+
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                           LPSECURITY_ATTRIBUTES, DWORD dwCreationDisposition,
                           DWORD dwFlagsAndAttributes, HANDLE) {
     const std::string name = text_or_empty(lpFileName);
-    if (DWORD error = check_fault("CreateFileA", target_of(name))) {
+    if (DWORD error = check_fault(kCreateFileAFault, file_target_of(name))) {
         set_last_error(error);
         return INVALID_HANDLE_VALUE;
     }
@@ -205,8 +208,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
             node->attributes =
                 (dwFlagsAndAttributes & kSettableAttributes) | FILE_ATTRIBUTE_ARCHIVE;
         }
-        if (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS)
+        if (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS) {
             result_error = ERROR_ALREADY_EXISTS;
+        }
     } else {
         if (found.path.trailing_separator || found.leaf.empty()) {
             set_last_error(found.leaf.empty() ? ERROR_ACCESS_DENIED : ERROR_INVALID_NAME);
@@ -237,17 +241,23 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     return handle;
 }
 
+const win32sim::FaultOperation kReadFileFault("ReadFile");
+
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                      LPDWORD lpNumberOfBytesRead, LPOVERLAPPED) {
-    if (lpNumberOfBytesRead)
+    if (lpNumberOfBytesRead) {
         *lpNumberOfBytesRead = 0;
+    }
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return fail(ERROR_INVALID_HANDLE);
-    if (DWORD error = check_fault("ReadFile", fs::full_path(*file->node)))
+    }
+    if (DWORD error = check_fault(kReadFileFault, fs::full_path(*file->node))) {
         return fail(error);
-    if (!file->can_read)
+    }
+    if (!file->can_read) {
         return fail(ERROR_ACCESS_DENIED);
+    }
     const std::string& data = file->node->data;
     DWORD count = 0;
     if (file->position < data.size()) {
@@ -256,32 +266,42 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
         std::memcpy(lpBuffer, data.data() + file->position, count);
     }
     file->position += count;
-    if (lpNumberOfBytesRead)
+    if (lpNumberOfBytesRead) {
         *lpNumberOfBytesRead = count;
+    }
     return TRUE;
 }
 
+const win32sim::FaultOperation kWriteFileFault("WriteFile");
+
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED) {
-    if (lpNumberOfBytesWritten)
+    if (lpNumberOfBytesWritten) {
         *lpNumberOfBytesWritten = 0;
+    }
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return fail(ERROR_INVALID_HANDLE);
-    if (DWORD error = check_fault("WriteFile", fs::full_path(*file->node)))
+    }
+    if (DWORD error = check_fault(kWriteFileFault, fs::full_path(*file->node))) {
         return fail(error);
-    if (!file->can_write)
+    }
+    if (!file->can_write) {
         return fail(ERROR_ACCESS_DENIED);
+    }
     std::string& data = file->node->data;
     const uint64_t end = file->position + nNumberOfBytesToWrite;
-    if (data.size() < end)
+    if (data.size() < end) {
         data.resize(static_cast<size_t>(end), '\0');
-    if (nNumberOfBytesToWrite)
+    }
+    if (nNumberOfBytesToWrite) {
         std::memcpy(&data[static_cast<size_t>(file->position)], lpBuffer, nNumberOfBytesToWrite);
+    }
     file->position = end;
     file->node->written_ms = now_ms();
-    if (lpNumberOfBytesWritten)
+    if (lpNumberOfBytesWritten) {
         *lpNumberOfBytesWritten = nNumberOfBytesToWrite;
+    }
     return TRUE;
 }
 
@@ -319,11 +339,13 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
         return INVALID_SET_FILE_POINTER;
     }
     file->position = static_cast<uint64_t>(target);
-    if (lpDistanceToMoveHigh)
+    if (lpDistanceToMoveHigh) {
         *lpDistanceToMoveHigh = static_cast<LONG>(file->position >> 32);
+    }
     const DWORD low = static_cast<DWORD>(file->position & 0xFFFFFFFFu);
-    if (low == INVALID_SET_FILE_POINTER)
+    if (low == INVALID_SET_FILE_POINTER) {
         set_last_error(NO_ERROR);
+    }
     return low;
 }
 
@@ -334,89 +356,117 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
         return INVALID_FILE_SIZE;
     }
     const uint64_t size = file->node->data.size();
-    if (lpFileSizeHigh)
+    if (lpFileSizeHigh) {
         *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+    }
     const DWORD low = static_cast<DWORD>(size & 0xFFFFFFFFu);
-    if (low == INVALID_FILE_SIZE)
+    if (low == INVALID_FILE_SIZE) {
         set_last_error(NO_ERROR);
+    }
     return low;
 }
 
 BOOL WINAPI SetEndOfFile(HANDLE hFile) {
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return fail(ERROR_INVALID_HANDLE);
-    if (!file->can_write)
+    }
+    if (!file->can_write) {
         return fail(ERROR_INVALID_PARAMETER);  // as Wine answers
+    }
     file->node->data.resize(static_cast<size_t>(file->position), '\0');
     file->node->written_ms = now_ms();
     return TRUE;
 }
 
+const win32sim::FaultOperation kFlushFileBuffersFault("FlushFileBuffers");
+
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return fail(ERROR_INVALID_HANDLE);
-    if (DWORD error = check_fault("FlushFileBuffers", fs::full_path(*file->node)))
+    }
+    if (DWORD error = check_fault(kFlushFileBuffersFault, fs::full_path(*file->node))) {
         return fail(error);
-    if (!file->can_write)
+    }
+    if (!file->can_write) {
         return fail(ERROR_ACCESS_DENIED);
+    }
     return TRUE;
 }
+
+const win32sim::FaultOperation kDeleteFileAFault("DeleteFileA");
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "DeleteFileA " + quoted(name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("DeleteFileA", target_of(name)))
+    if (DWORD error = check_fault(kDeleteFileAFault, file_target_of(name))) {
         return finish(error);
+    }
     fs::Lookup found = fs::lookup(name);
-    if (found.error)
+    if (found.error) {
         return finish(found.error);
-    if (!found.node)
+    }
+    if (!found.node) {
         return finish(ERROR_FILE_NOT_FOUND);
-    if (found.node->directory)
+    }
+    if (found.node->directory) {
         return finish(ERROR_ACCESS_DENIED);
+    }
     if (!found.node->link_target.empty() && !found.node->link_reported) {
         // A Unix link as Wine keeps it: the deletion goes through to what it points to.
         std::shared_ptr<fs::Node> target = fs::follow(found.node);
-        if (!target || !target->parent)
+        if (!target || !target->parent) {
             return finish(ERROR_FILE_NOT_FOUND);
-        if (target->directory)
+        }
+        if (target->directory) {
             return finish(ERROR_ACCESS_DENIED);
-        if (DWORD error = fs::delete_check(*target))
+        }
+        if (DWORD error = fs::delete_check(*target)) {
             return finish(error);
+        }
         fs::remove_child(*target->parent, *target);
         return finish(0);
     }
-    if (DWORD error = fs::delete_check(*found.node))
+    if (DWORD error = fs::delete_check(*found.node)) {
         return finish(error);
+    }
     fs::remove_child(*found.parent, *found.node);
     return finish(0);
 }
 
 BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
     fs::Lookup source = fs::lookup(text_or_empty(lpExistingFileName));
-    if (source.error)
+    if (source.error) {
         return fail(source.error);
-    if (!source.node)
+    }
+    if (!source.node) {
         return fail(ERROR_FILE_NOT_FOUND);
-    if (source.node->directory)
+    }
+    if (source.node->directory) {
         return fail(ERROR_ACCESS_DENIED);
-    if (DWORD error = fs::share_check(*source.node, claim_for(GENERIC_READ, FILE_SHARE_READ)))
+    }
+    if (DWORD error = fs::share_check(*source.node, claim_for(GENERIC_READ, FILE_SHARE_READ))) {
         return fail(error);
+    }
     fs::Lookup target = fs::lookup(text_or_empty(lpNewFileName));
-    if (target.error)
+    if (target.error) {
         return fail(target.error);
-    if (target.leaf.empty())
+    }
+    if (target.leaf.empty()) {
         return fail(ERROR_ACCESS_DENIED);
+    }
     if (target.node) {
-        if (bFailIfExists)
+        if (bFailIfExists) {
             return fail(ERROR_FILE_EXISTS);
-        if (target.node->directory || (target.node->attributes & FILE_ATTRIBUTE_READONLY))
+        }
+        if (target.node->directory || (target.node->attributes & FILE_ATTRIBUTE_READONLY)) {
             return fail(ERROR_ACCESS_DENIED);
-        if (DWORD error = fs::share_check(*target.node, claim_for(GENERIC_WRITE, 0)))
+        }
+        if (DWORD error = fs::share_check(*target.node, claim_for(GENERIC_WRITE, 0))) {
             return fail(error);
+        }
     } else {
         target.node = fs::add_child(*target.parent, target.leaf, false);
     }
@@ -427,41 +477,54 @@ BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFai
     return TRUE;
 }
 
+const win32sim::FaultOperation kMoveFileAFault("MoveFileA");
+
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     const std::string from_name = text_or_empty(lpExistingFileName);
     const std::string to_name = text_or_empty(lpNewFileName);
     const std::string line = "MoveFileA " + quoted(from_name) + " " + quoted(to_name);
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("MoveFileA", target_of(from_name)))
+    if (DWORD error = check_fault(kMoveFileAFault, file_target_of(from_name))) {
         return finish(error);
+    }
     fs::Lookup source = fs::lookup(from_name);
-    if (source.error)
+    if (source.error) {
         return finish(source.error);
-    if (!source.node)
+    }
+    if (!source.node) {
         return finish(ERROR_FILE_NOT_FOUND);
-    if (source.leaf.empty())
+    }
+    if (source.leaf.empty()) {
         return finish(ERROR_ACCESS_DENIED);
+    }
     if (!source.node->directory) {
         for (const fs::OpenClaim* held : source.node->claims) {
-            if (!(held->share & FILE_SHARE_DELETE))
+            if (!(held->share & FILE_SHARE_DELETE)) {
                 return finish(ERROR_SHARING_VIOLATION);
+            }
         }
         // A file that another program holds open cannot be moved; a read-only one can.
-        if (fs::delete_check(*source.node) == ERROR_SHARING_VIOLATION)
+        if (fs::delete_check(*source.node) == ERROR_SHARING_VIOLATION) {
             return finish(ERROR_SHARING_VIOLATION);
+        }
     }
     fs::Lookup target = fs::lookup(to_name);
-    if (target.error)
+    if (target.error) {
         return finish(target.error);
-    if (target.leaf.empty())
+    }
+    if (target.leaf.empty()) {
         return finish(ERROR_ACCESS_DENIED);
-    if (target.node && target.node != source.node)
+    }
+    if (target.node && target.node != source.node) {
         return finish(ERROR_ALREADY_EXISTS);
-    if (target.path.drive != source.path.drive)
+    }
+    if (target.path.drive != source.path.drive) {
         return finish(ERROR_NOT_SAME_DEVICE);
+    }
     for (fs::Node* at = target.parent.get(); at; at = at->parent) {
-        if (at == source.node.get())
+        if (at == source.node.get()) {
             return finish(ERROR_ACCESS_DENIED);  // into itself
+        }
     }
     std::shared_ptr<fs::Node> moving = source.node;
     auto& from = source.parent->children;
@@ -471,6 +534,8 @@ BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     target.parent->children.push_back(moving);
     return finish(0);
 }
+
+const win32sim::FaultOperation kGetFinalPathNameByHandleAFault("GetFinalPathNameByHandleA");
 
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD cchFilePath,
                                        DWORD dwFlags) {
@@ -488,13 +553,14 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD c
         return 0;
     }
     const std::string path = "\\\\?\\" + fs::full_path(*file->node);
-    if (DWORD error = check_fault("GetFinalPathNameByHandleA", fs::full_path(*file->node))) {
+    if (DWORD error = check_fault(kGetFinalPathNameByHandleAFault, fs::full_path(*file->node))) {
         set_last_error(error);
         return 0;
     }
     // Too short: the length without the zero, as Wine 8 answers (Windows counts the zero).
-    if (lpszFilePath == nullptr || cchFilePath <= path.size())
+    if (lpszFilePath == nullptr || cchFilePath <= path.size()) {
         return static_cast<DWORD>(path.size());
+    }
     std::memcpy(lpszFilePath, path.c_str(), path.size() + 1);
     return static_cast<DWORD>(path.size());
 }
@@ -516,42 +582,55 @@ struct BasicLayout {
 // Renames the handle's own entry: never onto an existing name, only with DELETE access, and
 // not while another handle does not share deletion.
 DWORD rename_through(OpenFile& file, const void* info, DWORD size) {
-    if (size < offsetof(RenameLayout, name))
+    if (size < offsetof(RenameLayout, name)) {
         return ERROR_INVALID_PARAMETER;
+    }
     const auto* layout = static_cast<const RenameLayout*>(info);
     if (layout->root_directory != nullptr ||
-        size < offsetof(RenameLayout, name) + layout->name_bytes)
+        size < offsetof(RenameLayout, name) + layout->name_bytes) {
         return ERROR_INVALID_PARAMETER;
+    }
     std::string name;
-    for (DWORD i = 0; i < layout->name_bytes / 2; ++i)
+    for (DWORD i = 0; i < layout->name_bytes / 2; ++i) {
         name += static_cast<char>(layout->name[i] & 0xFF);
-    if (name.compare(0, 4, "\\??\\") != 0)
+    }
+    if (name.compare(0, 4, "\\??\\") != 0) {
         return ERROR_INVALID_NAME;
+    }
     name.erase(0, 4);
-    if (!file.claim.remove)
+    if (!file.claim.remove) {
         return ERROR_ACCESS_DENIED;
+    }
     fs::Node& node = *file.node;
-    if (node.removed || !node.parent)
+    if (node.removed || !node.parent) {
         return ERROR_ACCESS_DENIED;
+    }
     for (const fs::OpenClaim* held : node.claims) {
-        if (held != &file.claim && !(held->share & FILE_SHARE_DELETE))
+        if (held != &file.claim && !(held->share & FILE_SHARE_DELETE)) {
             return ERROR_SHARING_VIOLATION;
+        }
     }
     fs::Lookup target = fs::lookup(name);
-    if (target.error)
+    if (target.error) {
         return target.error;
-    if (target.leaf.empty())
+    }
+    if (target.leaf.empty()) {
         return ERROR_ACCESS_DENIED;
-    if (target.node)
+    }
+    if (target.node) {
         return target.node.get() == &node ? 0 : ERROR_ALREADY_EXISTS;
+    }
     fs::Node* from = node.parent;
-    while (from->parent)
+    while (from->parent) {
         from = from->parent;
+    }
     fs::Node* to = target.parent.get();
-    while (to->parent)
+    while (to->parent) {
         to = to->parent;
-    if (from != to)
+    }
+    if (from != to) {
         return ERROR_NOT_SAME_DEVICE;
+    }
     std::shared_ptr<fs::Node> moving = file.node;
     auto& siblings = node.parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), moving), siblings.end());
@@ -562,10 +641,12 @@ DWORD rename_through(OpenFile& file, const void* info, DWORD size) {
 }
 
 DWORD set_basic_info(OpenFile& file, const void* info, DWORD size) {
-    if (size < sizeof(BasicLayout))
+    if (size < sizeof(BasicLayout)) {
         return ERROR_INVALID_PARAMETER;
-    if (!(file.access & (FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL)))
+    }
+    if (!(file.access & (FILE_WRITE_ATTRIBUTES | GENERIC_WRITE | GENERIC_ALL))) {
         return ERROR_ACCESS_DENIED;
+    }
     const DWORD attributes = static_cast<const BasicLayout*>(info)->attributes;
     if (attributes != 0) {
         fs::Node& node = *file.node;
@@ -577,19 +658,25 @@ DWORD set_basic_info(OpenFile& file, const void* info, DWORD size) {
 
 }  // namespace
 
+const win32sim::FaultOperation kGetFileInformationByHandleFault("GetFileInformationByHandle");
+
 BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpInfo) {
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return fail(ERROR_INVALID_HANDLE);
-    if (lpInfo == nullptr)
+    }
+    if (lpInfo == nullptr) {
         return fail(ERROR_INVALID_PARAMETER);
-    if (DWORD error = check_fault("GetFileInformationByHandle", fs::full_path(*file->node)))
+    }
+    if (DWORD error = check_fault(kGetFileInformationByHandleFault, fs::full_path(*file->node))) {
         return fail(error);
+    }
     const fs::Node& node = *file->node;
     BY_HANDLE_FILE_INFORMATION info = {};
     info.dwFileAttributes = fs::reported_attributes(node);
-    if (!node.link_target.empty())
+    if (!node.link_target.empty()) {
         info.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    }
     info.ftCreationTime = fs::file_time(node.created_ms);
     info.ftLastAccessTime = fs::file_time(node.written_ms);
     info.ftLastWriteTime = fs::file_time(node.written_ms);
@@ -640,13 +727,17 @@ std::string status_text(LONG status) {
 
 }  // namespace
 
+const win32sim::FaultOperation kNtSetInformationFileFault("NtSetInformationFile");
+
 LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus, void* pInfo,
                                                    ULONG nLength, int nClass) {
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return kStatusInvalidHandle;
-    if (pIoStatus == nullptr || pInfo == nullptr)
+    }
+    if (pIoStatus == nullptr || pInfo == nullptr) {
         return kStatusInvalidParameter;
+    }
     fs::Node& node = *file->node;
     const std::string path = fs::full_path(node);
     std::string line = "NtSetInformationFile " + quoted(path);
@@ -656,42 +747,52 @@ LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus
     };
     if (nClass == kFileDispositionInformation) {
         line += " delete";
-        if (nLength < 1)
+        if (nLength < 1) {
             return kStatusInvalidParameter;
-        if (DWORD error = check_fault("NtSetInformationFile", path))
+        }
+        if (DWORD error = check_fault(kNtSetInformationFileFault, path)) {
             return finish(status_of(error));
+        }
         const bool wanted = *static_cast<const unsigned char*>(pInfo) != 0;
         if (!wanted) {
             file->delete_on_close = false;
             return finish(kStatusSuccess);
         }
-        if (!file->can_delete)
+        if (!file->can_delete) {
             return finish(kStatusAccessDenied);
-        if (node.removed || node.parent == nullptr || (node.attributes & FILE_ATTRIBUTE_READONLY))
-            return finish(kStatusCannotDelete);
-        if (node.directory) {
-            if (!node.children.empty())
-                return finish(kStatusDirectoryNotEmpty);
-            if (fs::is_someones_current_directory(node))
-                return finish(kStatusSharingViolation);
         }
-        if (DWORD error = fs::delete_check(node))
+        if (node.removed || node.parent == nullptr || (node.attributes & FILE_ATTRIBUTE_READONLY)) {
+            return finish(kStatusCannotDelete);
+        }
+        if (node.directory) {
+            if (!node.children.empty()) {
+                return finish(kStatusDirectoryNotEmpty);
+            }
+            if (fs::is_someones_current_directory(node)) {
+                return finish(kStatusSharingViolation);
+            }
+        }
+        if (DWORD error = fs::delete_check(node)) {
             return finish(error == ERROR_SHARING_VIOLATION ? kStatusSharingViolation
                                                            : kStatusCannotDelete);
+        }
         file->delete_on_close = true;
         return finish(kStatusSuccess);
     }
     if (nClass == kFileBasicInformation) {
-        if (nLength < kBasicInformationSize)
+        if (nLength < kBasicInformationSize) {
             return kStatusInvalidParameter;
+        }
         DWORD attributes = 0;
         std::memcpy(&attributes, static_cast<const char*>(pInfo) + kBasicAttributesOffset,
                     sizeof attributes);
         line += " attributes " + hex(attributes);
-        if (DWORD error = check_fault("NtSetInformationFile", path))
+        if (DWORD error = check_fault(kNtSetInformationFileFault, path)) {
             return finish(status_of(error));
-        if ((file->access & kWriteAttributesRights) == 0)
+        }
+        if ((file->access & kWriteAttributesRights) == 0) {
             return finish(kStatusAccessDenied);
+        }
         if (attributes != 0) {
             node.attributes = (attributes & kSettableAttributes) |
                               (node.directory ? FILE_ATTRIBUTE_DIRECTORY : 0);
@@ -729,8 +830,9 @@ size_t put_entry(unsigned char* at, size_t room, int nClass, const std::string& 
     const size_t id_offset = nClass == kFileIdBothDirectoryInformation ? 96 : 72;
     const size_t name_offset = id_offset + 8;
     const size_t size = name_offset + 2 * name.size();
-    if (size > room)
+    if (size > room) {
         return 0;
+    }
     std::memset(at, 0, size);
     const FILETIME created = fs::file_time(node.created_ms);
     const FILETIME written = fs::file_time(node.written_ms);
@@ -767,27 +869,36 @@ void count_listing_begun(const std::string& path) {
 
 }  // namespace
 
+const win32sim::FaultOperation kNtQueryDirectoryFileFault("NtQueryDirectoryFile");
+
 LONG WINAPI win32sim::kernel::NtQueryDirectoryFile(HANDLE hFile, HANDLE, void*, void*,
                                                    void* pIoStatus, void* pBuffer, ULONG nLength,
                                                    int nClass, BOOLEAN bSingleEntry, void*,
                                                    BOOLEAN bRestartScan) {
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return kStatusInvalidHandle;
-    if (pIoStatus == nullptr || pBuffer == nullptr)
+    }
+    if (pIoStatus == nullptr || pBuffer == nullptr) {
         return kStatusInvalidParameter;
+    }
     const std::shared_ptr<fs::Node> directory = file->node;
-    if (!directory->directory)
+    if (!directory->directory) {
         return kStatusInvalidParameter;
-    if (nClass != kFileIdBothDirectoryInformation && nClass != kFileIdFullDirectoryInformation)
+    }
+    if (nClass != kFileIdBothDirectoryInformation && nClass != kFileIdFullDirectoryInformation) {
         return kStatusInvalidInfoClass;
+    }
     const std::string path = fs::full_path(*directory);
-    if (DWORD error = check_fault("NtQueryDirectoryFile", path))
+    if (DWORD error = check_fault(kNtQueryDirectoryFileFault, path)) {
         return status_of(error) == kStatusCannotDelete ? kStatusAccessDenied : status_of(error);
-    if ((file->access & (FILE_LIST_DIRECTORY | GENERIC_READ | GENERIC_ALL)) == 0)
+    }
+    if ((file->access & (FILE_LIST_DIRECTORY | GENERIC_READ | GENERIC_ALL)) == 0) {
         return kStatusAccessDenied;
-    if (bRestartScan)
+    }
+    if (bRestartScan) {
         file->listed = 0;
+    }
     // The directory's own entries as listings give them: "." and ".." but in a root.
     std::vector<std::pair<std::string, const fs::Node*>> entries;
     if (directory->parent != nullptr) {
@@ -795,36 +906,44 @@ LONG WINAPI win32sim::kernel::NtQueryDirectoryFile(HANDLE hFile, HANDLE, void*, 
         entries.push_back({"..", directory->parent});
     }
     if (!directory->removed) {
-        for (const auto& child : directory->children)
+        for (const auto& child : directory->children) {
             entries.push_back({child->name, child.get()});
+        }
     }
-    if (file->listed >= entries.size())
+    if (file->listed >= entries.size()) {
         return kStatusNoMoreFiles;
-    if (file->listed == 0)
+    }
+    if (file->listed == 0) {
         count_listing_begun(path);
+    }
     unsigned char* out = static_cast<unsigned char*>(pBuffer);
     size_t used = 0;
     size_t previous = 0;
     bool any = false;
     while (file->listed < entries.size()) {
         const size_t at = (used + 7) & ~static_cast<size_t>(7);
-        if (at >= nLength)
+        if (at >= nLength) {
             break;
+        }
         const auto& entry = entries[file->listed];
         const size_t size = put_entry(out + at, nLength - at, nClass, entry.first, *entry.second);
-        if (size == 0)
+        if (size == 0) {
             break;
-        if (any)
+        }
+        if (any) {
             put32(out + previous, static_cast<DWORD>(at - previous));
+        }
         previous = at;
         used = at + size;
         any = true;
         ++file->listed;
-        if (bSingleEntry)
+        if (bSingleEntry) {
             break;
+        }
     }
-    if (!any)
+    if (!any) {
         return kStatusBufferOverflow;
+    }
     static_cast<ULONG_PTR*>(pIoStatus)[1] = used;
     for (auto action = listing_actions().begin(); action != listing_actions().end(); ++action) {
         if (same_name(action->first, path)) {
@@ -841,8 +960,9 @@ size_t win32sim::listings_begun(const std::string& directory) {
     fs::Path p;
     const std::string path = fs::parse(directory, p) == 0 ? fs::to_text(p) : directory;
     for (const auto& begun : listings_begun_by_path()) {
-        if (same_name(begun.first, path))
+        if (same_name(begun.first, path)) {
             return begun.second;
+        }
     }
     return 0;
 }
@@ -857,23 +977,29 @@ void win32sim::set_links_open_as_links(bool as_links) {
     links_open_as_links() = as_links;
 }
 
+const win32sim::FaultOperation kSetFileInformationByHandleFault("SetFileInformationByHandle");
+
 BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS FileInformationClass,
                                        LPVOID lpFileInformation, DWORD dwBufferSize) {
     auto file = open_file(hFile);
-    if (!file)
+    if (!file) {
         return fail(ERROR_INVALID_HANDLE);
+    }
     // The line names the entry as it was before the call, and what the call asked.
     std::string line = "SetFileInformationByHandle " + quoted(fs::full_path(*file->node));
     auto finish = [&](DWORD error) { return finish_call(line, error, true); };
-    if (DWORD error = check_fault("SetFileInformationByHandle", fs::full_path(*file->node)))
+    if (DWORD error = check_fault(kSetFileInformationByHandleFault, fs::full_path(*file->node))) {
         return finish(error);
-    if (lpFileInformation == nullptr)
+    }
+    if (lpFileInformation == nullptr) {
         return finish(ERROR_INVALID_PARAMETER);
+    }
     if (FileInformationClass == FileRenameInfo) {
         line += " rename";
         const DWORD error = rename_through(*file, lpFileInformation, dwBufferSize);
-        if (!error)
+        if (!error) {
             line += " to " + quoted(fs::full_path(*file->node));
+        }
         return finish(error);
     }
     if (FileInformationClass == FileBasicInfo) {
@@ -884,41 +1010,51 @@ BOOL WINAPI SetFileInformationByHandle(HANDLE hFile, FILE_INFO_BY_HANDLE_CLASS F
         return finish(set_basic_info(*file, lpFileInformation, dwBufferSize));
     }
     line += " delete";
-    if (FileInformationClass != FileDispositionInfo || dwBufferSize < sizeof(FILE_DISPOSITION_INFO))
+    if (FileInformationClass != FileDispositionInfo ||
+        dwBufferSize < sizeof(FILE_DISPOSITION_INFO)) {
         return finish(ERROR_INVALID_PARAMETER);
+    }
     const bool wanted = static_cast<const BYTE*>(lpFileInformation)[0] != 0;
     if (!wanted) {
         file->delete_on_close = false;
         return finish(0);
     }
-    if (!file->can_delete)
+    if (!file->can_delete) {
         return finish(ERROR_ACCESS_DENIED);
-    if (file->node->removed || !file->node->parent)
+    }
+    if (file->node->removed || !file->node->parent) {
         return finish(ERROR_ACCESS_DENIED);
+    }
     fs::Node& node = *file->node;
     if (node.link_target.empty()) {
-        if (node.directory && !node.children.empty())
+        if (node.directory && !node.children.empty()) {
             return finish(ERROR_DIR_NOT_EMPTY);
+        }
         // The other users of the file, and the holds of other programs, as for DeleteFileA.
         auto& claims = node.claims;
         claims.erase(std::remove(claims.begin(), claims.end(), &file->claim), claims.end());
         const DWORD error = node.directory ? 0 : fs::delete_check(node);
         claims.push_back(&file->claim);
-        if (error)
+        if (error) {
             return finish(error);
-        if (node.attributes & FILE_ATTRIBUTE_READONLY)
+        }
+        if (node.attributes & FILE_ATTRIBUTE_READONLY) {
             return finish(ERROR_ACCESS_DENIED);
+        }
     }
     file->delete_on_close = true;
     return finish(0);
 }
 
+const win32sim::FaultOperation kGetTempFileNameAFault("GetTempFileNameA");
+
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,
                              LPSTR lpTempFileName) {
     std::string dir = text_or_empty(lpPathName);
-    if (!dir.empty() && dir.back() != '\\')
+    if (!dir.empty() && dir.back() != '\\') {
         dir += '\\';
-    if (DWORD error = check_fault("GetTempFileNameA", target_of(dir))) {
+    }
+    if (DWORD error = check_fault(kGetTempFileNameAFault, file_target_of(dir))) {
         set_last_error(error);
         return 0;
     }
@@ -946,16 +1082,19 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
             set_last_error(NO_ERROR);
             return number;
         }
-        if (GetLastError() != ERROR_FILE_EXISTS)
+        if (GetLastError() != ERROR_FILE_EXISTS) {
             return 0;
+        }
     }
     set_last_error(ERROR_FILE_EXISTS);
     return 0;
 }
 
+const win32sim::FaultOperation kGetFileAttributesAFault("GetFileAttributesA");
+
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     const std::string name = text_or_empty(lpFileName);
-    if (DWORD error = check_fault("GetFileAttributesA", target_of(name))) {
+    if (DWORD error = check_fault(kGetFileAttributesAFault, file_target_of(name))) {
         set_last_error(error);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -967,15 +1106,19 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     return fs::reported_attributes(*found.node);
 }
 
+const win32sim::FaultOperation kSetFileAttributesAFault("SetFileAttributesA");
+
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
     const std::string name = text_or_empty(lpFileName);
     const std::string line = "SetFileAttributesA " + quoted(name) + " " + hex(dwFileAttributes);
     auto finish = [&](DWORD error) { return finish_call(line, error); };
-    if (DWORD error = check_fault("SetFileAttributesA", target_of(name)))
+    if (DWORD error = check_fault(kSetFileAttributesAFault, file_target_of(name))) {
         return finish(error);
+    }
     fs::Lookup found = fs::lookup(name);
-    if (!found.node)
+    if (!found.node) {
         return finish(fs::missing_error(found));
+    }
     fs::Node& node = *found.node;
     node.attributes =
         (dwFileAttributes & kSettableAttributes) | (node.directory ? FILE_ATTRIBUTE_DIRECTORY : 0);

@@ -31,20 +31,25 @@ char upper(char ch) {
 bool glob(const char* pattern, const char* name) {
     for (; *pattern; ++pattern) {
         if (*pattern == '*') {
-            while (pattern[1] == '*')
+            while (pattern[1] == '*') {
                 ++pattern;
-            if (!pattern[1])
+            }
+            if (!pattern[1]) {
                 return true;
+            }
             for (const char* rest = name; *rest; ++rest) {
-                if (glob(pattern + 1, rest))
+                if (glob(pattern + 1, rest)) {
                     return true;
+                }
             }
             return glob(pattern + 1, name + std::strlen(name));
         }
-        if (!*name)
+        if (!*name) {
             return false;
-        if (*pattern != '?' && upper(*pattern) != upper(*name))
+        }
+        if (*pattern != '?' && upper(*pattern) != upper(*name)) {
             return false;
+        }
         ++name;
     }
     return *name == '\0';
@@ -52,8 +57,9 @@ bool glob(const char* pattern, const char* name) {
 
 bool matches(const std::string& pattern, const std::string& name) {
     // "*.*" means every name, with or without an extension, as in DOS.
-    if (pattern == "*.*")
+    if (pattern == "*.*") {
         return true;
+    }
     return glob(pattern.c_str(), name.c_str());
 }
 
@@ -72,11 +78,13 @@ void fill(const Entry& entry, WIN32_FIND_DATAA& data) {
 
 }  // namespace
 
+const win32sim::FaultOperation kFindFirstFileAFault("FindFirstFileA");
+
 HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     const std::string text = text_or_empty(lpFileName);
     fs::Lookup found = fs::lookup(text, true);
     const std::string target = found.error ? text : fs::to_text(found.path);
-    if (DWORD error = check_fault("FindFirstFileA", target)) {
+    if (DWORD error = check_fault(kFindFirstFileAFault, target)) {
         set_last_error(error);
         return INVALID_HANDLE_VALUE;
     }
@@ -96,14 +104,17 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
         std::shared_ptr<fs::Node> up = dir.parent->parent
                                            ? fs::child(*dir.parent->parent, dir.parent->name)
                                            : fs::drive_root(found.path.drive, false);
-        if (matches(found.leaf, "."))
+        if (matches(found.leaf, ".")) {
             search->entries.push_back({".", found.parent});
-        if (up && matches(found.leaf, ".."))
+        }
+        if (up && matches(found.leaf, "..")) {
             search->entries.push_back({"..", up});
+        }
     }
     for (const auto& entry : dir.children) {
-        if (matches(found.leaf, entry->name))
+        if (matches(found.leaf, entry->name)) {
             search->entries.push_back({entry->name, entry});
+        }
     }
     if (search->entries.empty()) {
         set_last_error(ERROR_FILE_NOT_FOUND);
@@ -115,22 +126,28 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     return add_handle(search);
 }
 
+const win32sim::FaultOperation kFindNextFileAFault("FindNextFileA");
+
 BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
     auto search = find_handle_as<Search>(hFindFile, Object::Kind::find);
-    if (!search)
+    if (!search) {
         return fail(ERROR_INVALID_HANDLE);
-    if (DWORD error =
-            check_fault("FindNextFileA", search->pattern, static_cast<long long>(search->next)))
+    }
+    if (DWORD error = check_fault(kFindNextFileAFault, search->pattern,
+                                  static_cast<long long>(search->next))) {
         return fail(error);
-    if (search->next >= search->entries.size())
+    }
+    if (search->next >= search->entries.size()) {
         return fail(ERROR_NO_MORE_FILES);
+    }
     fill(search->entries[search->next++], *lpFindFileData);
     return TRUE;
 }
 
 BOOL WINAPI FindClose(HANDLE hFindFile) {
-    if (!find_handle(hFindFile, Object::Kind::find))
+    if (!find_handle(hFindFile, Object::Kind::find)) {
         return fail(ERROR_INVALID_HANDLE);
+    }
     Object::Kind kind;
     remove_handle(hFindFile, &kind);
     return TRUE;

@@ -22,28 +22,34 @@ bool separator(char ch) {
 // Past "\\server\share\": the part of a network path that ".." never climbs over.
 size_t unc_mark(const std::string& path) {
     size_t at = 2;
-    while (at < path.size() && !separator(path[at]))
+    while (at < path.size() && !separator(path[at])) {
         ++at;
-    while (at < path.size() && separator(path[at]))
+    }
+    while (at < path.size() && separator(path[at])) {
         ++at;
-    while (at < path.size() && !separator(path[at]))
+    }
+    while (at < path.size() && !separator(path[at])) {
         ++at;
-    while (at < path.size() && separator(path[at]))
+    }
+    while (at < path.size() && separator(path[at])) {
         ++at;
+    }
     return at;
 }
 
 void collapse(std::string& path, size_t mark) {
     for (char& ch : path) {
-        if (ch == '/')
+        if (ch == '/') {
             ch = '\\';
+        }
     }
     // Runs of backslashes after the mark (the first character at least) become one.
     {
         std::string out = path.substr(0, std::max<size_t>(1, mark));
         for (size_t i = out.size(); i < path.size(); ++i) {
-            if (path[i] != '\\' || out.back() != '\\')
+            if (path[i] != '\\' || out.back() != '\\') {
                 out += path[i];
+            }
         }
         path = out;
     }
@@ -56,8 +62,9 @@ void collapse(std::string& path, size_t mark) {
                 continue;
             }
             if (next == '\0') {  // a final "."
-                if (p > mark)
+                if (p > mark) {
                     --p;
+                }
                 path.erase(p);
                 continue;
             }
@@ -68,10 +75,12 @@ void collapse(std::string& path, size_t mark) {
                     size_t start = p;
                     if (start > mark) {
                         --start;
-                        while (start > mark && path[start - 1] != '\\')
+                        while (start > mark && path[start - 1] != '\\') {
                             --start;
-                        if (after == '\0' && start > mark)
+                        }
+                        if (after == '\0' && start > mark) {
                             --start;
+                        }
                     }
                     path.erase(start, rest - start);
                     p = start;
@@ -79,40 +88,47 @@ void collapse(std::string& path, size_t mark) {
                 }
             }
         }
-        while (p < path.size() && path[p] != '\\')
+        while (p < path.size() && path[p] != '\\') {
             ++p;
+        }
         if (p < path.size()) {
             // One trailing dot of a part that a backslash ends is dropped.
-            if (p > mark && path[p - 1] == '.')
+            if (p > mark && path[p - 1] == '.') {
                 path.erase(p - 1, 1);
-            else
+            } else {
                 ++p;
+            }
         }
     }
-    while (p > mark && (path[p - 1] == ' ' || path[p - 1] == '.'))
+    while (p > mark && (path[p - 1] == ' ' || path[p - 1] == '.')) {
         --p;
+    }
     path.erase(p);
 }
 
 // The current directory with a backslash at its end.
 std::string current_with_separator() {
     std::string cwd = fs::current_directory();
-    if (cwd.empty() || cwd.back() != '\\')
+    if (cwd.empty() || cwd.back() != '\\') {
         cwd += '\\';
+    }
     return cwd;
 }
 
 }  // namespace
 
+const win32sim::FaultOperation kGetFullPathNameAFault("GetFullPathNameA");
+
 DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer,
                               LPSTR* lpFilePart) {
     const std::string name = kernel::text_or_empty(lpFileName);
-    if (DWORD error = check_fault("GetFullPathNameA", name)) {
+    if (DWORD error = check_fault(kGetFullPathNameAFault, name)) {
         kernel::set_last_error(error);
         return 0;
     }
-    if (name.find_first_not_of(' ') == std::string::npos)
+    if (name.find_first_not_of(' ') == std::string::npos) {
         return 0;
+    }
     std::string full;
     size_t mark = 0;
     if (name.size() >= 2 && separator(name[0]) && separator(name[1])) {
@@ -142,8 +158,9 @@ DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBu
         mark = 3;
     }
     collapse(full, mark);
-    if (full.size() + 1 > nBufferLength || lpBuffer == nullptr)
+    if (full.size() + 1 > nBufferLength || lpBuffer == nullptr) {
         return static_cast<DWORD>(full.size() + 1);
+    }
     std::memcpy(lpBuffer, full.c_str(), full.size() + 1);
     if (lpFilePart) {
         // The name after the last backslash; none after a trailing one, nor in "\\server".

@@ -317,6 +317,8 @@ LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 LONG WINAPI RegCloseKey(HKEY hKey);
 
 // ---- Modules -------------------------------------------------------------------------------
+// NULL names the program module, whose resources the user side loads.
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName);
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 typedef INT_PTR(WINAPI* FARPROC)();
 // The system's own libraries answer GetModuleHandleA by name ("KERNEL32.DLL", any case, the

@@ -5,6 +5,7 @@
 
 #include "win32/sim/kernel/internal/kernel_internal.h"
 #include "win32/sim/sim_core.h"
+#include "win32/sim/transcript_text.h"
 #include "common/ascii_case.h"
 
 namespace win32sim {
@@ -16,7 +17,7 @@ struct HandleTable {
     uintptr_t next = 0x100;
 };
 
-HandleTable& table() {
+HandleTable& handle_table() {
     static HandleTable instance;
     return instance;
 }
@@ -26,13 +27,13 @@ DWORD& last_error() {
     return error;
 }
 
-const bool registered = [] {
+const bool kernel_core_reset_registered = [] {
     on_reset([] {
         // Objects may run code when destroyed: drop them outside the table.
-        auto old = std::move(table().objects);
-        table().objects.clear();
+        auto old = std::move(handle_table().objects);
+        handle_table().objects.clear();
         old.clear();
-        table().next = 0x100;
+        handle_table().next = 0x100;
         last_error() = 0;
     });
     return true;
@@ -51,22 +52,25 @@ BOOL fail(DWORD error) {
 
 std::string fold(const std::string& text) {
     std::string out = text;
-    for (char& ch : out)
+    for (char& ch : out) {
         ch = ascii_upper(ch);
+    }
     return out;
 }
 
 bool same_name(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
         return false;
+    }
     return fold(a) == fold(b);
 }
 
 bool name_less(const std::string& a, const std::string& b) {
     // Wine orders by the lower-case forms, so '_' comes before the letters.
     auto lower = [](std::string text) {
-        for (char& ch : text)
+        for (char& ch : text) {
             ch = ascii_lower(ch);
+        }
         return text;
     };
     const std::string x = lower(a), y = lower(b);
@@ -76,7 +80,7 @@ bool name_less(const std::string& a, const std::string& b) {
 }
 
 std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
+    return quote_transcript_text(text);
 }
 
 void record_call(const std::string& line, bool succeeded, DWORD error) {
@@ -85,10 +89,12 @@ void record_call(const std::string& line, bool succeeded, DWORD error) {
 
 BOOL finish_call(const std::string& line, DWORD error, bool clears_last_error) {
     record_call(line, error == 0, error);
-    if (error)
+    if (error) {
         return fail(error);
-    if (clears_last_error)
+    }
+    if (clears_last_error) {
         set_last_error(NO_ERROR);
+    }
     return TRUE;
 }
 
@@ -97,7 +103,7 @@ std::string text_or_empty(LPCSTR text) {
 }
 
 HANDLE add_handle(std::shared_ptr<Object> object) {
-    HandleTable& t = table();
+    HandleTable& t = handle_table();
     const uintptr_t value = t.next;
     t.next += 4;
     t.objects[value] = std::move(object);
@@ -105,22 +111,25 @@ HANDLE add_handle(std::shared_ptr<Object> object) {
 }
 
 std::shared_ptr<Object> find_handle(HANDLE handle, Object::Kind kind) {
-    auto& objects = table().objects;
+    auto& objects = handle_table().objects;
     auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
-    if (it == objects.end() || it->second->kind != kind)
+    if (it == objects.end() || it->second->kind != kind) {
         return nullptr;
+    }
     return it->second;
 }
 
 bool remove_handle(HANDLE handle, Object::Kind* kind_out) {
-    auto& objects = table().objects;
+    auto& objects = handle_table().objects;
     auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
-    if (it == objects.end())
+    if (it == objects.end()) {
         return false;
+    }
     std::shared_ptr<Object> object = std::move(it->second);
     objects.erase(it);
-    if (kind_out)
+    if (kind_out) {
         *kind_out = object->kind;
+    }
     return true;
 }
 
@@ -139,11 +148,13 @@ VOID WINAPI SetLastError(DWORD dwErrCode) {
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
     // The pseudo-handles of the current process and thread close without effect.
-    if (hObject == GetCurrentProcess() || hObject == GetCurrentThread())
+    if (hObject == GetCurrentProcess() || hObject == GetCurrentThread()) {
         return TRUE;
+    }
     Object::Kind kind;
-    if (!remove_handle(hObject, &kind))
+    if (!remove_handle(hObject, &kind)) {
         return fail(ERROR_INVALID_HANDLE);
+    }
     return TRUE;
 }
 
@@ -157,14 +168,17 @@ int WINAPI WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideCh
     int length = cchWideChar;
     if (cchWideChar < 0) {
         length = 0;
-        while (lpWideCharStr[length] != 0)
+        while (lpWideCharStr[length] != 0) {
             ++length;
+        }
         ++length;
     }
-    if (lpUsedDefaultChar != nullptr)
+    if (lpUsedDefaultChar != nullptr) {
         *lpUsedDefaultChar = FALSE;
-    if (cbMultiByte == 0)
+    }
+    if (cbMultiByte == 0) {
         return length;
+    }
     if (cbMultiByte < length) {
         win32sim::kernel::set_last_error(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -177,8 +191,9 @@ int WINAPI WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideCh
         }
         // No byte of the page stands for it.
         lpMultiByteStr[i] = lpDefaultChar != nullptr ? *lpDefaultChar : '?';
-        if (lpUsedDefaultChar != nullptr)
+        if (lpUsedDefaultChar != nullptr) {
             *lpUsedDefaultChar = TRUE;
+        }
     }
     return length;
 }
@@ -191,13 +206,15 @@ int WINAPI MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiBy
     }
     const int length =
         cbMultiByte < 0 ? static_cast<int>(std::strlen(lpMultiByteStr)) + 1 : cbMultiByte;
-    if (cchWideChar == 0)
+    if (cchWideChar == 0) {
         return length;
+    }
     if (cchWideChar < length) {
         win32sim::kernel::set_last_error(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < length; ++i) {
         lpWideCharStr[i] = static_cast<WCHAR>(static_cast<unsigned char>(lpMultiByteStr[i]));
+    }
     return length;
 }

@@ -34,7 +34,7 @@ struct ProcessTable {
     DWORD next_id = kFirstProcessId;
 };
 
-ProcessTable& table() {
+ProcessTable& process_table() {
     static ProcessTable instance;
     return instance;
 }
@@ -60,27 +60,32 @@ public:
     DWORD exit_code() const { return exit_code_; }
 
     void after(uint64_t ms, std::function<void(Process&)> action) override {
-        if (!alive_)
+        if (!alive_) {
             return;
+        }
         auto task = std::make_shared<Task>(Task{ms, 0, std::move(action)});
         tasks_.push_back(task);
-        if (suspend_count_ == 0 && started_)
+        if (suspend_count_ == 0 && started_) {
             arm(task);
+        }
     }
 
     void hold_file(const std::string& path, FileHold how) override {
-        if (alive_)
+        if (alive_) {
             fs::add_hold(path, how, pid_);
+        }
     }
 
     void release_file(const std::string& path) override {
-        if (fs::end_hold(path, pid_, false))
+        if (fs::end_hold(path, pid_, false)) {
             note("released " + kernel::quoted(path));
+        }
     }
 
     void exit(DWORD exit_code) override {
-        if (!alive_)
+        if (!alive_) {
             return;
+        }
         alive_ = false;
         exit_code_ = exit_code;
         tasks_.clear();
@@ -127,8 +132,9 @@ public:
             if (!started_) {
                 run_start();
             } else {
-                for (auto& task : tasks_)
+                for (auto& task : tasks_) {
                     arm(task);
+                }
             }
         }
         return previous;
@@ -139,8 +145,9 @@ private:
         started_ = true;
         ProgramBehaviour behaviour = std::move(behaviour_);
         // Work it schedules now is armed by after(), as the program is running.
-        if (behaviour)
+        if (behaviour) {
             behaviour(*this);
+        }
     }
 
     void arm(const std::shared_ptr<Task>& task) {
@@ -151,8 +158,9 @@ private:
         schedule(task->remaining_ms, [self, generation, weak_task] {
             auto process = self.lock();
             auto job = weak_task.lock();
-            if (!process || !job || !process->alive_ || process->generation_ != generation)
+            if (!process || !job || !process->alive_ || process->generation_ != generation) {
                 return;
+            }
             auto& list = process->tasks_;
             list.erase(std::remove(list.begin(), list.end(), job), list.end());
             job->action(*process);
@@ -178,9 +186,9 @@ struct ProcessObject : kernel::Object {
     std::shared_ptr<SimProcess> process;
 };
 
-const bool registered = [] {
+const bool processes_reset_registered = [] {
     on_reset([] {
-        ProcessTable& t = table();
+        ProcessTable& t = process_table();
         t.programs.clear();
         auto old = std::move(t.processes);
         t.processes.clear();
@@ -200,20 +208,21 @@ std::shared_ptr<SimProcess> launch(
     const ProcessTable::Program& program, const std::string& command_line,
     const std::string& directory, WORD show, bool suspended,
     const std::function<void(const std::shared_ptr<SimProcess>&)>& before_start) {
-    ProcessTable& t = table();
+    ProcessTable& t = process_table();
     const ProcessTable::Program copy = program;  // the behaviour may register programs
     auto process =
         std::make_shared<SimProcess>(t.next_id, copy.path, command_line, directory, show);
     t.next_id += 8;
     t.processes.push_back(process);
-    if (before_start)
+    if (before_start) {
         before_start(process);
+    }
     process->start(copy.behaviour, suspended);
     return process;
 }
 
 const ProcessTable::Program* program_at(const std::string& full_path) {
-    auto& programs = table().programs;
+    auto& programs = process_table().programs;
     auto it = programs.find(kernel::fold(full_path));
     return it == programs.end() ? nullptr : &it->second;
 }
@@ -232,16 +241,18 @@ const ProcessTable::Program* resolve_program(const std::string& application,
     } else {
         for (size_t i = 0; i <= command_line.size(); ++i) {
             if (i == command_line.size() || command_line[i] == ' ' || command_line[i] == '\t') {
-                if (i > 0)
+                if (i > 0) {
                     candidates.push_back(command_line.substr(0, i));
+                }
             }
         }
     }
     for (std::string name : candidates) {
         const size_t slash = name.find_last_of("\\/:");
         const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-        if (leaf.find('.') == std::string::npos)
+        if (leaf.find('.') == std::string::npos) {
             name += ".exe";
+        }
         std::vector<std::string> places;
         if (slash != std::string::npos) {
             places.push_back(name);
@@ -252,11 +263,13 @@ const ProcessTable::Program* resolve_program(const std::string& application,
         }
         for (const std::string& place : places) {
             fs::Path p;
-            if (fs::parse(place, p) != 0)
+            if (fs::parse(place, p) != 0) {
                 continue;
+            }
             const std::string full = fs::to_text(p);
-            if (tried.empty())
+            if (tried.empty()) {
                 tried = full;
+            }
             if (const ProcessTable::Program* program = program_at(full)) {
                 tried = full;
                 return program;
@@ -272,9 +285,10 @@ std::shared_ptr<SimProcess> process_of(HANDLE handle, kernel::Object::Kind kind)
 }
 
 std::shared_ptr<SimProcess> process_by_id(DWORD id) {
-    for (auto& process : table().processes) {
-        if (process->process_id() == id)
+    for (auto& process : process_table().processes) {
+        if (process->process_id() == id) {
             return process;
+        }
     }
     return nullptr;
 }
@@ -286,18 +300,20 @@ std::shared_ptr<SimProcess> process_by_id(DWORD id) {
 void register_program(const std::string& path, ProgramBehaviour behaviour) {
     fs::Path p;
     const std::string full = fs::parse(path, p) == 0 ? fs::to_text(p) : path;
-    table().programs[kernel::fold(full)] = {full, std::move(behaviour)};
+    process_table().programs[kernel::fold(full)] = {full, std::move(behaviour)};
 }
 
 DWORD start_program(const std::string& path, const std::string& command_line) {
     const ProcessTable::Program* program = program_at(folded_full_path(path));
     if (!program) {
         fs::Path p;
-        if (fs::parse(path, p) == 0)
+        if (fs::parse(path, p) == 0) {
             program = program_at(fs::to_text(p));
+        }
     }
-    if (!program)
+    if (!program) {
         return 0;
+    }
     const std::string line = command_line.empty() ? program->path : command_line;
     return launch(*program, line, fs::current_directory(), SW_SHOWDEFAULT, false, nullptr)
         ->process_id();
@@ -309,8 +325,9 @@ Process* find_process(DWORD process_id) {
 
 std::vector<Process*> processes() {
     std::vector<Process*> list;
-    for (auto& process : table().processes)
+    for (auto& process : process_table().processes) {
         list.push_back(process.get());
+    }
     return list;
 }
 
@@ -322,8 +339,9 @@ namespace behaviour {
 
 ProgramBehaviour holds(std::vector<std::string> paths, FileHold how) {
     return [paths, how](Process& process) {
-        for (const std::string& path : paths)
+        for (const std::string& path : paths) {
             process.hold_file(path, how);
+        }
     };
 }
 
@@ -336,8 +354,9 @@ ProgramBehaviour exits_after(uint64_t ms, DWORD exit_code) {
 ProgramBehaviour all(std::vector<ProgramBehaviour> parts) {
     return [parts](Process& process) {
         for (const ProgramBehaviour& part : parts) {
-            if (part && process.running())
+            if (part && process.running()) {
                 part(process);
+            }
         }
     };
 }
@@ -347,9 +366,10 @@ ProgramBehaviour all(std::vector<ProgramBehaviour> parts) {
 namespace kernel {
 std::vector<std::string> simulated_current_directories() {
     std::vector<std::string> list;
-    for (auto& process : table().processes) {
-        if (process->running())
+    for (auto& process : process_table().processes) {
+        if (process->running()) {
             list.push_back(process->current_directory());
+        }
     }
     return list;
 }
@@ -362,6 +382,8 @@ std::vector<std::string> simulated_current_directories() {
 using namespace win32sim;
 using namespace win32sim::kernel;
 
+const win32sim::FaultOperation kCreateProcessAFault("CreateProcessA");
+
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
                            LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID,
                            LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
@@ -371,28 +393,33 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
                           ? lpStartupInfo->wShowWindow
                           : static_cast<WORD>(SW_SHOWDEFAULT);
     std::string directory = fs::current_directory();
-    if (lpCurrentDirectory)
+    if (lpCurrentDirectory) {
         directory = lpCurrentDirectory;
+    }
     const std::string line = "CreateProcessA " + quoted(command_line) +
                              " show=" + std::to_string(show) + " dir=" + quoted(directory);
     auto failed = [&](DWORD error) {
         record_call(line, false, error);
         return fail(error);
     };
-    if (!lpProcessInformation)
+    if (!lpProcessInformation) {
         return failed(ERROR_INVALID_PARAMETER);
+    }
     std::string tried;
     const auto* program = resolve_program(text_or_empty(lpApplicationName), command_line, tried);
-    if (DWORD error = check_fault("CreateProcessA", tried))
+    if (DWORD error = check_fault(kCreateProcessAFault, tried)) {
         return failed(error);
+    }
     if (lpCurrentDirectory) {
         fs::Lookup found = fs::lookup(directory);
-        if (!found.node || !found.node->directory)
+        if (!found.node || !found.node->directory) {
             return failed(ERROR_DIRECTORY);
+        }
         directory = fs::to_text(found.path);
     }
-    if (!program)
+    if (!program) {
         return failed(ERROR_FILE_NOT_FOUND);
+    }
     record(line);
     const bool suspended = (dwCreationFlags & CREATE_SUSPENDED) != 0;
     launch(*program, command_line, directory, show, suspended,
@@ -435,8 +462,9 @@ std::shared_ptr<SimProcess> running_thread_owner(const char* call, HANDLE thread
 DWORD WINAPI SuspendThread(HANDLE hThread) {
     std::string name;
     auto process = running_thread_owner("SuspendThread", hThread, name);
-    if (!process)
+    if (!process) {
         return static_cast<DWORD>(-1);
+    }
     const DWORD previous = process->suspend();
     record(name + " " + std::to_string(previous) + "->" + std::to_string(previous + 1));
     return previous;
@@ -445,16 +473,18 @@ DWORD WINAPI SuspendThread(HANDLE hThread) {
 DWORD WINAPI ResumeThread(HANDLE hThread) {
     std::string name;
     auto process = running_thread_owner("ResumeThread", hThread, name);
-    if (!process)
+    if (!process) {
         return static_cast<DWORD>(-1);
+    }
     const DWORD count = process->suspend_count();
     record(name + " " + std::to_string(count) + "->" + std::to_string(count ? count - 1 : 0));
     return process->resume();
 }
 
 DWORD WINAPI GetProcessVersion(DWORD ProcessId) {
-    if (ProcessId == 0 || ProcessId == kOwnProcessId)
+    if (ProcessId == 0 || ProcessId == kOwnProcessId) {
         return kProcessVersion;
+    }
     auto process = process_by_id(ProcessId);
     if (!process) {
         set_last_error(ERROR_INVALID_PARAMETER);
@@ -470,25 +500,29 @@ DWORD WINAPI GetProcessVersion(DWORD ProcessId) {
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
-    if (!lpExitCode)
+    if (!lpExitCode) {
         return fail(ERROR_INVALID_PARAMETER);
+    }
     if (hProcess == GetCurrentProcess()) {
         *lpExitCode = STILL_ACTIVE;
         return TRUE;
     }
     auto process = process_of(hProcess, Object::Kind::process);
-    if (!process)
+    if (!process) {
         return fail(ERROR_INVALID_HANDLE);
+    }
     *lpExitCode = process->running() ? static_cast<DWORD>(STILL_ACTIVE) : process->exit_code();
     return TRUE;
 }
 
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
     auto process = process_of(hProcess, Object::Kind::process);
-    if (!process)
+    if (!process) {
         return fail(ERROR_INVALID_HANDLE);
-    if (!process->running())
+    }
+    if (!process->running()) {
         return fail(ERROR_ACCESS_DENIED);
+    }
     record("TerminateProcess " + quoted(process->program_path()) + " " + std::to_string(uExitCode));
     process->exit(uExitCode);
     return TRUE;
@@ -496,11 +530,13 @@ BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
 
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     auto process = process_of(hHandle, Object::Kind::process);
-    if (!process)
-        process = process_of(hHandle, Object::Kind::thread);
     if (!process) {
-        if (find_handle(hHandle, Object::Kind::file))
+        process = process_of(hHandle, Object::Kind::thread);
+    }
+    if (!process) {
+        if (find_handle(hHandle, Object::Kind::file)) {
             return WAIT_OBJECT_0;
+        }
         set_last_error(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
@@ -513,12 +549,14 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     // rather than hanging the test.
     const uint64_t day = 24ULL * 60 * 60 * 1000;
     for (int days = 0; days < 30 && !ended(); ++days) {
-        if (pending_actions() == 0)
+        if (pending_actions() == 0) {
             break;
+        }
         advance_until(day, ended);
     }
-    if (ended())
+    if (ended()) {
         return WAIT_OBJECT_0;
+    }
     set_last_error(ERROR_TIMEOUT);
     return WAIT_FAILED;
 }

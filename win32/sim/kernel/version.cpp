@@ -13,7 +13,7 @@ WindowsVersion& version() {
     return current;
 }
 
-const bool registered = [] {
+const bool version_reset_registered = [] {
     on_reset([] { version() = WindowsVersion::nt4; });
     return true;
 }();
@@ -34,8 +34,9 @@ using namespace win32sim;
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation) {
     // OSVERSIONINFOA (148 bytes) and OSVERSIONINFOEXA (156 bytes) are accepted.
     if (!lpVersionInformation || (lpVersionInformation->dwOSVersionInfoSize != 148 &&
-                                  lpVersionInformation->dwOSVersionInfoSize != 156))
+                                  lpVersionInformation->dwOSVersionInfoSize != 156)) {
         return kernel::fail(ERROR_INSUFFICIENT_BUFFER);
+    }
     OSVERSIONINFOA& info = *lpVersionInformation;
     std::memset(&info.dwMajorVersion, 0, sizeof info - sizeof info.dwOSVersionInfoSize);
     info.dwMajorVersion = 4;

@@ -7,8 +7,9 @@ namespace user {
 namespace {
 
 void invalidate_self(Window* w) {
-    if (w != nullptr)
+    if (w != nullptr) {
         w->needs_paint = w->needs_erase = true;
+    }
 }
 
 // What every control does with its font, its text and its paint.
@@ -22,8 +23,9 @@ bool common_control_message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     switch (message) {
         case WM_SETFONT:
             w->font = reinterpret_cast<HFONT>(wparam);
-            if (lparam)
+            if (lparam) {
                 invalidate_self(w);
+            }
             *result = 0;
             return true;
         case WM_GETFONT:
@@ -51,8 +53,9 @@ bool common_control_message(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 // A control that keeps a text and nothing more; the other controls end in it.
 LRESULT CALLBACK plain_control_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     LRESULT result = 0;
-    if (common_control_message(window, message, wparam, lparam, &result))
+    if (common_control_message(window, message, wparam, lparam, &result)) {
         return result;
+    }
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
@@ -72,19 +75,22 @@ void add_class(const char* name, WNDPROC proc) {
 // A control still waiting for WM_PAINT shows the new text with that paint.
 void paint_now(HWND window) {
     Window* w = find(window);
-    if (w == nullptr || !IsWindowVisible(window) || w->needs_paint)
+    if (w == nullptr || !IsWindowVisible(window) || w->needs_paint) {
         return;
+    }
     record_paint(window);
     HDC dc = GetDC(window);
-    if (!w->title.empty())
+    if (!w->title.empty()) {
         TextOutA(dc, 0, 0, w->title.c_str(), static_cast<int>(w->title.size()));
+    }
     ReleaseDC(window, dc);
 }
 
 LRESULT CALLBACK static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     switch (message) {
         case STM_SETICON: {
             HICON previous = w->control_icon;
@@ -109,12 +115,14 @@ LRESULT CALLBACK static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 
 LRESULT CALLBACK button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     switch (message) {
         case BM_CLICK: {
-            if (w->style & WS_DISABLED)
+            if (w->style & WS_DISABLED) {
                 return 0;
+            }
             HWND parent = w->parent;
             SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), BN_CLICKED),
                          reinterpret_cast<LPARAM>(window));

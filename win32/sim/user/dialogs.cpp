@@ -3,6 +3,7 @@
 // dialog procedure and the dialog-item helpers.
 #include <limits>
 
+#include "win32/sim/kernel/internal/kernel_internal.h"
 #include "win32/sim/sim_core.h"
 #include "win32/sim/user/internal/user_resources.h"
 #include "win32/sim/user/user_store.h"
@@ -43,8 +44,9 @@ public:
     Reader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
     bool ok() const { return ok_; }
     WORD word() {
-        if (!need(2))
+        if (!need(2)) {
             return 0;
+        }
         WORD v = static_cast<WORD>(data_[at_] | (data_[at_ + 1] << 8));
         at_ += 2;
         return v;
@@ -56,16 +58,18 @@ public:
     }
     short signed_word() { return static_cast<short>(word()); }
     BYTE byte() {
-        if (!need(1))
+        if (!need(1)) {
             return 0;
+        }
         return data_[at_++];
     }
     std::string text() {
         std::u16string units;
         for (;;) {
             WORD c = word();
-            if (!ok_ || c == 0)
+            if (!ok_ || c == 0) {
                 break;
+            }
             units.push_back(static_cast<char16_t>(c));
         }
         return res::to_code_page(units.data(), units.size());
@@ -73,8 +77,9 @@ public:
     // A name-or-ordinal field; `ordinal` receives the ordinal when there is one.
     std::string name_or_ordinal(int* ordinal) {
         *ordinal = -1;
-        if (!need(2))
+        if (!need(2)) {
             return std::string();
+        }
         WORD first = static_cast<WORD>(data_[at_] | (data_[at_ + 1] << 8));
         if (first == 0x0000) {
             at_ += 2;
@@ -88,18 +93,21 @@ public:
         return text();
     }
     void skip(size_t n) {
-        if (need(n))
+        if (need(n)) {
             at_ += n;
+        }
     }
     void align4() {
-        while (at_ % 4 != 0 && at_ < size_)
+        while (at_ % 4 != 0 && at_ < size_) {
             ++at_;
+        }
     }
 
 private:
     bool need(size_t n) {
-        if (at_ > size_ || size_ - at_ < n)
+        if (at_ > size_ || size_ - at_ < n) {
             ok_ = false;
+        }
         return ok_;
     }
     const unsigned char* data_;
@@ -198,10 +206,12 @@ HWND create_dialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLG
     const int bx = t.has_font ? 6 : 8;
     const int by = t.has_font ? 13 : 16;
     DWORD ex_style = t.ex_style;
-    if (t.style & DS_MODALFRAME)
+    if (t.style & DS_MODALFRAME) {
         ex_style |= WS_EX_DLGMODALFRAME;
-    if (t.style & DS_CONTROL)
+    }
+    if (t.style & DS_CONTROL) {
         ex_style |= WS_EX_CONTROLPARENT;
+    }
     const DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE);
     RECT frame = frame_for(style, ex_style);
     const int width = scale(t.cx, bx, 4) + frame.left + frame.right;
@@ -230,8 +240,9 @@ HWND create_dialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLG
     c.thread_id = GetCurrentThreadId();
     HWND dialog = create(c);
     Window* d = find(dialog);
-    if (d == nullptr)
+    if (d == nullptr) {
         return nullptr;
+    }
     d->dialog = true;
     d->dialog_proc = proc;
     d->base_x = bx;
@@ -241,8 +252,9 @@ HWND create_dialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLG
         font = reinterpret_cast<HFONT>(s.next_gdi_object);
         s.next_gdi_object += 4;
         SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-        if (find(dialog) == nullptr)
+        if (find(dialog) == nullptr) {
             return nullptr;
+        }
     }
     HWND first = nullptr;
     HWND first_tab_stop = nullptr;
@@ -270,10 +282,12 @@ HWND create_dialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLG
             }
             continue;
         }
-        if (font != nullptr)
+        if (font != nullptr) {
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-        if (first == nullptr)
+        }
+        if (first == nullptr) {
             first = control;
+        }
         if (first_tab_stop == nullptr && (item.style & WS_TABSTOP) && !(item.style & WS_DISABLED)) {
             first_tab_stop = control;
         }
@@ -281,10 +295,12 @@ HWND create_dialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLG
     HWND focus = first_tab_stop != nullptr ? first_tab_stop : first;
     LRESULT wants_focus =
         SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), param);
-    if (find(dialog) == nullptr)
+    if (find(dialog) == nullptr) {
         return nullptr;
-    if (wants_focus && focus != nullptr)
+    }
+    if (wants_focus && focus != nullptr) {
         SetFocus(focus);
+    }
     if ((t.style & WS_VISIBLE) && !(find(dialog)->style & WS_VISIBLE)) {
         ShowWindow(dialog, SW_SHOWNORMAL);
     }
@@ -292,8 +308,9 @@ HWND create_dialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLG
 }
 
 bool returns_result_directly(UINT message) {
-    if (is_control_colour_message(message))
+    if (is_control_colour_message(message)) {
         return true;
+    }
     switch (message) {
         case WM_COMPAREITEM:
         case WM_VKEYTOITEM:
@@ -312,15 +329,17 @@ bool returns_result_directly(UINT message) {
 
 using namespace win32sim::user;
 
+const win32sim::FaultOperation kCreateDialogParamAFault("CreateDialogParamA");
+
 HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                                DLGPROC lpDialogFunc, LPARAM dwInitParam) {
     const std::string name = win32sim::res::describe(lpTemplateName);
-    if (DWORD error = win32sim::check_fault("CreateDialogParamA", name)) {
+    if (DWORD error = win32sim::check_fault(kCreateDialogParamAFault, name)) {
         win32sim::record("CreateDialogParamA " + name + " failed");
         SetLastError(error);
         return nullptr;
     }
-    const win32sim::res::Resource* resource = win32sim::res::is_program_module(hInstance)
+    const win32sim::res::Resource* resource = win32sim::kernel::is_program_module(hInstance)
                                                   ? win32sim::res::find(RT_DIALOG, lpTemplateName)
                                                   : nullptr;
     DialogTemplate t;
@@ -331,6 +350,8 @@ HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND 
     return create_dialog(t, hInstance, hWndParent, lpDialogFunc, dwInitParam);
 }
 
+const win32sim::FaultOperation kCreateDialogIndirectParamAFault("CreateDialogIndirectParamA");
+
 HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTemplate,
                                        HWND hWndParent, DLGPROC lpDialogFunc, LPARAM dwInitParam) {
     DialogTemplate t;
@@ -339,7 +360,7 @@ HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTe
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (DWORD error = win32sim::check_fault("CreateDialogIndirectParamA", t.caption)) {
+    if (DWORD error = win32sim::check_fault(kCreateDialogIndirectParamAFault, t.caption)) {
         SetLastError(error);
         return nullptr;
     }
@@ -348,8 +369,9 @@ HWND WINAPI CreateDialogIndirectParamA(HINSTANCE hInstance, LPCDLGTEMPLATEA lpTe
 
 LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
     Window* w = find(hDlg);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     INT_PTR result = 0;
     if (w->dialog && w->dialog_proc != nullptr) {
         w->message_result = 0;
@@ -379,16 +401,18 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
                 return DefWindowProcA(hDlg, Msg, wParam, lParam);
         }
     }
-    if (returns_result_directly(Msg))
+    if (returns_result_directly(Msg)) {
         return result;
+    }
     w = find(hDlg);
     return w != nullptr ? w->message_result : 0;
 }
 
 BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
     Window* w = find_or_fail(hDlg);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     w->dialog_ended = true;
     w->dialog_result = nResult;
     ShowWindow(hDlg, SW_HIDE);
@@ -397,8 +421,9 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
 
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
     Window* w = find_or_fail(hDlg);
-    if (w == nullptr)
+    if (w == nullptr) {
         return nullptr;
+    }
     for (HWND child : w->children) {
         Window* c = find(child);
         if (c != nullptr && static_cast<DWORD>(c->id) == static_cast<DWORD>(nIDDlgItem)) {
@@ -422,8 +447,9 @@ BOOL WINAPI SetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
 UINT WINAPI GetDlgItemTextA(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax) {
     HWND item = GetDlgItem(hDlg, nIDDlgItem);
     if (item == nullptr) {
-        if (lpString != nullptr && cchMax > 0)
+        if (lpString != nullptr && cchMax > 0) {
             lpString[0] = '\0';
+        }
         return 0;
     }
     return static_cast<UINT>(GetWindowTextA(item, lpString, cchMax));

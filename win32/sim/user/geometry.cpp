@@ -10,18 +10,21 @@ BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
         return TRUE;
     }
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr || lpRect == nullptr)
+    if (w == nullptr || lpRect == nullptr) {
         return FALSE;
+    }
     *lpRect = on_screen(*w, w->rect);
     return TRUE;
 }
 
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
-    if (hWnd == desktop_window())
+    if (hWnd == desktop_window()) {
         return GetWindowRect(hWnd, lpRect);
+    }
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr || lpRect == nullptr)
+    if (w == nullptr || lpRect == nullptr) {
         return FALSE;
+    }
     RECT client = client_on_screen(*w);
     *lpRect = RECT{0, 0, client.right - client.left, client.bottom - client.top};
     return TRUE;

@@ -62,18 +62,21 @@ const char* button_text(int id) {
 int closing_answer(UINT style) {
     std::vector<int> buttons = buttons_for(style);
     for (int id : buttons) {
-        if (id == IDCANCEL)
+        if (id == IDCANCEL) {
             return IDCANCEL;
+        }
     }
-    if (buttons.size() == 1)
+    if (buttons.size() == 1) {
         return buttons.front();
+    }
     size_t index = (style & MB_DEFMASK) >> 8;
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
 INT_PTR CALLBACK box_proc(HWND box, UINT message, WPARAM wparam, LPARAM) {
-    if (message == WM_INITDIALOG)
+    if (message == WM_INITDIALOG) {
         return TRUE;
+    }
     if (message == WM_COMMAND) {
         int id = LOWORD(wparam);
         if (id == IDOK || id == IDCANCEL || (id >= IDABORT && id <= IDNO) || id == IDTRYAGAIN ||
@@ -103,8 +106,9 @@ HWND open_box(HWND owner, const std::string& text, const std::string& caption, U
     c.record = false;
     HWND box = create(c);
     Window* w = find(box);
-    if (w == nullptr)
+    if (w == nullptr) {
         return nullptr;
+    }
     w->dialog = true;
     w->dialog_proc = box_proc;
     auto add_control = [&](const char* cls, const std::string& title, int id, DWORD control_style,
@@ -122,12 +126,14 @@ HWND open_box(HWND owner, const std::string& text, const std::string& caption, U
         ci.record = false;
         create(ci);
     };
-    if (style & MB_ICONMASK)
+    if (style & MB_ICONMASK) {
         add_control("Static", "", kIconId, SS_ICON, RECT{10, 10, 42, 42});
+    }
     add_control("Static", text, kTextId, SS_NOPREFIX, RECT{52, 10, 290, 50});
     std::vector<int> buttons = buttons_for(style);
-    if (style & MB_HELP)
+    if (style & MB_HELP) {
         buttons.push_back(IDHELP);
+    }
     int bx = 10;
     for (int id : buttons) {
         add_control("Button", id == IDHELP ? "Help" : button_text(id), id, WS_TABSTOP,
@@ -146,8 +152,9 @@ void record_box(const MessageBoxSeen& seen, const char* note) {
                        (seen.owner == nullptr ? std::string("none") : quote(seen.owner_title)) +
                        " caption=" + quote(seen.caption) + " text=" + quote(seen.text) +
                        " style=" + style + " -> " + answer_name(seen.answer);
-    if (note != nullptr)
+    if (note != nullptr) {
         line += std::string(" (") + note + ")";
+    }
     win32sim::record(line);
 }
 
@@ -170,6 +177,8 @@ const std::vector<MessageBoxSeen>& message_boxes() {
 
 using namespace win32sim::user;
 
+const win32sim::FaultOperation kMessageBoxAFault("MessageBoxA");
+
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     State& s = state();
     win32sim::MessageBoxSeen seen;
@@ -184,9 +193,10 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         record_box(seen, "invalid owner, not shown");
         return 0;
     }
-    if (owner != nullptr)
+    if (owner != nullptr) {
         seen.owner_title = owner->title;
-    if (DWORD error = win32sim::check_fault("MessageBoxA", seen.caption)) {
+    }
+    if (DWORD error = win32sim::check_fault(kMessageBoxAFault, seen.caption)) {
         SetLastError(error);
         s.boxes.push_back(seen);
         record_box(seen, "not shown");
@@ -197,8 +207,9 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     seen.box = box;
     // The box is modal to its owner: the owner takes no input while it is open.
     const bool owner_was_enabled = owner_handle != nullptr && IsWindowEnabled(owner_handle);
-    if (owner_was_enabled)
+    if (owner_was_enabled) {
         EnableWindow(owner_handle, FALSE);
+    }
     // The box's modal loop runs: the thread's windows are painted, posted messages delivered.
     run_modal_loop_once();
 
@@ -214,20 +225,25 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         // A button pressed on the box itself (BM_CLICK, or WM_COMMAND posted to it).
         run_modal_loop_once();
         Window* b = find(box);
-        if (b != nullptr && b->dialog_ended)
+        if (b != nullptr && b->dialog_ended) {
             answer = static_cast<int>(b->dialog_result);
+        }
     }
     seen.answered_by_test = answer != 0;
-    if (answer == 0)
+    if (answer == 0) {
         answer = closing_answer(uType);
+    }
     seen.answer = answer;
 
-    if (find(box) != nullptr)
+    if (find(box) != nullptr) {
         destroy(box);
-    if (owner_was_enabled && find(owner_handle) != nullptr)
+    }
+    if (owner_was_enabled && find(owner_handle) != nullptr) {
         EnableWindow(owner_handle, TRUE);
-    if (find(owner_handle) != nullptr)
+    }
+    if (find(owner_handle) != nullptr) {
         state().active = owner_handle;
+    }
     state().boxes.push_back(seen);
     record_box(seen, seen.answered_by_test ? nullptr : "closed, no answer given");
     return answer;

@@ -13,37 +13,45 @@ namespace {
 
 bool is_descendant(HWND window, HWND ancestor) {
     for (Window* w = find(window); w != nullptr; w = w->child() ? find(w->parent) : nullptr) {
-        if (w->handle == ancestor)
+        if (w->handle == ancestor) {
             return true;
-        if (!w->child())
+        }
+        if (!w->child()) {
             break;
+        }
     }
     return false;
 }
 
 bool passes(const MSG& m, HWND filter, UINT low, UINT high) {
     if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) {
-        if (m.hwnd != nullptr)
+        if (m.hwnd != nullptr) {
             return false;
+        }
     } else if (filter != nullptr && m.message != WM_QUIT) {
-        if (m.hwnd == nullptr || !is_descendant(m.hwnd, filter))
+        if (m.hwnd == nullptr || !is_descendant(m.hwnd, filter)) {
             return false;
+        }
     }
-    if (low == 0 && high == 0)
+    if (low == 0 && high == 0) {
         return true;
+    }
     return m.message >= low && m.message <= high;
 }
 
 // A window of this thread that is waiting for WM_PAINT: parents before their children.
 HWND find_unpainted(HWND window) {
     Window* w = find(window);
-    if (w == nullptr || !w->visible())
+    if (w == nullptr || !w->visible()) {
         return nullptr;
-    if (w->needs_paint)
+    }
+    if (w->needs_paint) {
         return window;
+    }
     for (HWND child : w->children) {
-        if (HWND found = find_unpainted(child))
+        if (HWND found = find_unpainted(child)) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -51,11 +59,13 @@ HWND find_unpainted(HWND window) {
 HWND next_unpainted(HWND filter) {
     for (HWND top : state().z) {
         Window* w = find(top);
-        if (w == nullptr || w->thread_id != GetCurrentThreadId())
+        if (w == nullptr || w->thread_id != GetCurrentThreadId()) {
             continue;
+        }
         HWND found = find_unpainted(top);
-        if (found != nullptr && (filter == nullptr || is_descendant(found, filter)))
+        if (found != nullptr && (filter == nullptr || is_descendant(found, filter))) {
             return found;
+        }
     }
     return nullptr;
 }
@@ -63,11 +73,13 @@ HWND next_unpainted(HWND filter) {
 bool take_message(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
     State& s = state();
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (!passes(*it, filter, low, high))
+        if (!passes(*it, filter, low, high)) {
             continue;
+        }
         *out = *it;
-        if (remove)
+        if (remove) {
             s.queue.erase(it);
+        }
         return true;
     }
     if (s.quit_posted) {
@@ -76,8 +88,9 @@ bool take_message(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
         quit.wParam = static_cast<WPARAM>(s.quit_code);
         if (passes(quit, filter, low, high)) {
             *out = quit;
-            if (remove)
+            if (remove) {
                 s.quit_posted = false;
+            }
             return true;
         }
     }
@@ -102,18 +115,21 @@ bool is_control_colour_message(UINT message) {
 
 LRESULT send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
-    if (message == WM_CLOSE && !w->child())
+    }
+    if (message == WM_CLOSE && !w->child()) {
         win32sim::record("WM_CLOSE " + quote(w->title));
+    }
     WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProcA;
     return proc(window, message, wparam, lparam);
 }
 
 void record_paint(HWND window) {
     Window* w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return;
+    }
     ++w->paints;
     Window* top = root(w);
     if (top == nullptr || !top->recorded) {
@@ -127,8 +143,9 @@ void record_paint(HWND window) {
 }
 
 void deliver_paint(HWND window) {
-    if (find(window) == nullptr)
+    if (find(window) == nullptr) {
         return;
+    }
     record_paint(window);
     send(window, WM_PAINT, 0, 0);
 }
@@ -139,8 +156,9 @@ void run_modal_loop_once() {
     for (size_t i = 0; i < pending && !s.queue.empty(); ++i) {
         auto it = std::find_if(s.queue.begin(), s.queue.end(),
                                [](const MSG& m) { return m.hwnd != nullptr; });
-        if (it == s.queue.end())
+        if (it == s.queue.end()) {
             break;
+        }
         MSG m = *it;
         s.queue.erase(it);
         DispatchMessageA(&m);
@@ -165,12 +183,14 @@ using namespace win32sim::user;
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (hWnd == HWND_BROADCAST) {
-        for (HWND top : std::vector<HWND>(state().z))
+        for (HWND top : std::vector<HWND>(state().z)) {
             send(top, Msg, wParam, lParam);
+        }
         return 0;
     }
-    if (find_or_fail(hWnd) == nullptr)
+    if (find_or_fail(hWnd) == nullptr) {
         return 0;
+    }
     if (Msg == WM_PAINT) {
         deliver_paint(hWnd);
         return 0;
@@ -190,19 +210,22 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     if (hWnd == HWND_BROADCAST) {
-        for (HWND top : std::vector<HWND>(state().z))
+        for (HWND top : std::vector<HWND>(state().z)) {
             PostMessageA(top, Msg, wParam, lParam);
+        }
         return TRUE;
     }
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     if (w->process_id != GetCurrentProcessId()) {
         // Another program takes the message from its own queue once it gets to run: when time
         // passes and its main thread is not suspended.
         auto deliver = [m]() {
-            if (find(m.hwnd) != nullptr)
+            if (find(m.hwnd) != nullptr) {
                 DispatchMessageA(&m);
+            }
         };
         win32sim::Process* process = win32sim::find_process(w->process_id);
         if (process != nullptr && process->running()) {
@@ -218,15 +241,17 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                LPARAM lParam) {
-    if (lpPrevWndFunc == nullptr)
+    if (lpPrevWndFunc == nullptr) {
         return 0;
+    }
     return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
 }
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     Window* w = find(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     switch (Msg) {
         case WM_NCCREATE:
             return TRUE;
@@ -234,8 +259,9 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             w->title = lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "";
             return TRUE;
         case WM_GETTEXT: {
-            if (wParam == 0 || lParam == 0)
+            if (wParam == 0 || lParam == 0) {
                 return 0;
+            }
             LPSTR buffer = reinterpret_cast<LPSTR>(lParam);
             size_t n = std::min(w->title.size(), static_cast<size_t>(wParam - 1));
             w->title.copy(buffer, n);
@@ -271,10 +297,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             return reinterpret_cast<LRESULT>(previous);
         }
         case WM_GETICON:
-            if (wParam == ICON_BIG)
+            if (wParam == ICON_BIG) {
                 return reinterpret_cast<LRESULT>(w->icon_big);
-            if (wParam == ICON_SMALL)
+            }
+            if (wParam == ICON_SMALL) {
                 return reinterpret_cast<LRESULT>(w->icon_small);
+            }
             return reinterpret_cast<LRESULT>(w->icon_small != nullptr ? w->icon_small
                                                                       : w->icon_big);
         case WM_QUERYDRAGICON: {
@@ -302,8 +330,9 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case WM_QUERYENDSESSION:
             return TRUE;
         default:
-            if (is_control_colour_message(Msg))
+            if (is_control_colour_message(Msg)) {
                 return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+            }
             return 0;
     }
 }
@@ -314,8 +343,9 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     if (!take_message(&m, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0)) {
         return FALSE;
     }
-    if (lpMsg != nullptr)
+    if (lpMsg != nullptr) {
         *lpMsg = m;
+    }
     return TRUE;
 }
 
@@ -327,12 +357,14 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     for (uint64_t waited = 0;; waited += 10) {
         MSG m;
         if (take_message(&m, hWnd, wMsgFilterMin, wMsgFilterMax, true)) {
-            if (lpMsg != nullptr)
+            if (lpMsg != nullptr) {
                 *lpMsg = m;
+            }
             return m.message == WM_QUIT ? FALSE : TRUE;
         }
-        if (waited >= limit)
+        if (waited >= limit) {
             break;
+        }
         win32sim::advance(10);
     }
     win32sim::record("GetMessageA waited 60 s for nothing: WM_QUIT");
@@ -348,8 +380,9 @@ BOOL WINAPI TranslateMessage(const MSG*) {
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
-    if (lpMsg == nullptr || lpMsg->hwnd == nullptr || find(lpMsg->hwnd) == nullptr)
+    if (lpMsg == nullptr || lpMsg->hwnd == nullptr || find(lpMsg->hwnd) == nullptr) {
         return 0;
+    }
     if (lpMsg->message == WM_PAINT) {
         deliver_paint(lpMsg->hwnd);
         return 0;
@@ -358,8 +391,9 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
 }
 
 BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
-    if (lpMsg == nullptr || find(hDlg) == nullptr || lpMsg->hwnd == nullptr)
+    if (lpMsg == nullptr || find(hDlg) == nullptr || lpMsg->hwnd == nullptr) {
         return FALSE;
+    }
     Window* w = find(lpMsg->hwnd);
     bool inside = false;
     for (; w != nullptr; w = w->child() ? find(w->parent) : nullptr) {
@@ -367,11 +401,13 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
             inside = true;
             break;
         }
-        if (!w->child())
+        if (!w->child()) {
             break;
+        }
     }
-    if (!inside)
+    if (!inside) {
         return FALSE;
+    }
     DispatchMessageA(lpMsg);
     return TRUE;
 }

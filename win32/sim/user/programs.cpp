@@ -78,17 +78,21 @@ int paint_count(HWND window) {
     const user::Window* w = nullptr;
     auto& windows = user::state().windows;
     auto it = windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it != windows.end())
+    if (it != windows.end()) {
         w = it->second.get();
-    for (auto& gone : user::state().gone) {
-        if (w == nullptr && gone->handle == window)
-            w = gone.get();
     }
-    if (w == nullptr)
+    for (auto& gone : user::state().gone) {
+        if (w == nullptr && gone->handle == window) {
+            w = gone.get();
+        }
+    }
+    if (w == nullptr) {
         return 0;
+    }
     int paints = w->paints;
-    for (HWND child : w->children)
+    for (HWND child : w->children) {
         paints += paint_count(child);
+    }
     return paints;
 }
 

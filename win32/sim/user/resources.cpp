@@ -15,9 +15,6 @@
 #include "win32/sim/kernel/kernel_api.h"
 #include "common/ascii_case.h"
 
-#ifndef ERROR_MOD_NOT_FOUND
-#define ERROR_MOD_NOT_FOUND 126L
-#endif
 #ifndef ERROR_RESOURCE_DATA_NOT_FOUND
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #endif
@@ -42,11 +39,13 @@ DWORD read32(const unsigned char* p) {
 
 // Reads an ordinal-or-string field of a resource header; false when it runs past `end`.
 bool read_id(const unsigned char*& p, const unsigned char* end, ResourceId* id) {
-    if (end - p < 2)
+    if (end - p < 2) {
         return false;
+    }
     if (read16(p) == 0xFFFF) {
-        if (end - p < 4)
+        if (end - p < 4) {
             return false;
+        }
         id->is_ordinal = true;
         id->ordinal = read16(p + 2);
         p += 4;
@@ -55,12 +54,14 @@ bool read_id(const unsigned char*& p, const unsigned char* end, ResourceId* id) 
     id->is_ordinal = false;
     id->name.clear();
     for (;;) {
-        if (end - p < 2)
+        if (end - p < 2) {
             return false;
+        }
         char16_t c = static_cast<char16_t>(read16(p));
         p += 2;
-        if (c == 0)
+        if (c == 0) {
             return true;
+        }
         id->name.push_back(c);
     }
 }
@@ -90,22 +91,23 @@ bool matches(const ResourceId& id, LPCSTR wanted) {
     if (!text.empty() && text[0] == '#') {
         WORD value = 0;
         for (size_t i = 1; i < text.size(); ++i) {
-            if (text[i] < '0' || text[i] > '9')
+            if (text[i] < '0' || text[i] > '9') {
                 return false;
+            }
             value = static_cast<WORD>(value * 10 + (text[i] - '0'));
         }
         return id.is_ordinal && id.ordinal == value;
     }
-    if (id.is_ordinal || id.name.size() != text.size())
+    if (id.is_ordinal || id.name.size() != text.size()) {
         return false;
+    }
     for (size_t i = 0; i < text.size(); ++i) {
-        if (fold(id.name[i]) != fold(static_cast<unsigned char>(text[i])))
+        if (fold(id.name[i]) != fold(static_cast<unsigned char>(text[i]))) {
             return false;
+        }
     }
     return true;
 }
-
-const uintptr_t kProgramModule = 0x400000;
 
 // Windows-1252's characters 0x80-0x9F; the rest of the code page is Latin-1.
 const char16_t kWindows1252High[32] = {
@@ -117,60 +119,63 @@ const char16_t kWindows1252High[32] = {
 
 std::vector<Resource> parse_res_file(const unsigned char* data, size_t size) {
     std::vector<Resource> found;
-    if (data == nullptr)
+    if (data == nullptr) {
         return found;
+    }
     const unsigned char* p = data;
     const unsigned char* end = data + size;
     while (end - p >= 8) {
         const DWORD data_size = read32(p);
         const DWORD header_size = read32(p + 4);
-        if (header_size < 16 || header_size > static_cast<size_t>(end - p))
+        if (header_size < 16 || header_size > static_cast<size_t>(end - p)) {
             break;
+        }
         const unsigned char* header_end = p + header_size;
         const unsigned char* q = p + 8;
         Resource resource;
-        if (!read_id(q, header_end, &resource.type) || !read_id(q, header_end, &resource.name))
+        if (!read_id(q, header_end, &resource.type) || !read_id(q, header_end, &resource.name)) {
             break;
-        while ((q - data) % 4 != 0)
+        }
+        while ((q - data) % 4 != 0) {
             ++q;
-        if (header_end - q < 16)
+        }
+        if (header_end - q < 16) {
             break;
+        }
         resource.language = read16(q + 6);
-        if (data_size > static_cast<size_t>(end - header_end))
+        if (data_size > static_cast<size_t>(end - header_end)) {
             break;
+        }
         resource.data = header_end;
         resource.size = data_size;
         // The file opens with an empty record of type 0, which is no resource.
-        if (!(resource.type.is_ordinal && resource.type.ordinal == 0))
+        if (!(resource.type.is_ordinal && resource.type.ordinal == 0)) {
             found.push_back(resource);
+        }
         p = header_end + data_size;
-        while ((p - data) % 4 != 0 && p < end)
+        while ((p - data) % 4 != 0 && p < end) {
             ++p;
+        }
     }
     return found;
 }
 
-HMODULE program_module() {
-    return reinterpret_cast<HMODULE>(kProgramModule);
-}
-
-bool is_program_module(HMODULE module) {
-    return module == nullptr || reinterpret_cast<uintptr_t>(module) == kProgramModule;
-}
-
 const Resource* find(LPCSTR type, LPCSTR name) {
-    if (type == nullptr || name == nullptr)
+    if (type == nullptr || name == nullptr) {
         return nullptr;
+    }
     for (const Resource& resource : modules().resources) {
-        if (matches(resource.type, type) && matches(resource.name, name))
+        if (matches(resource.type, type) && matches(resource.name, name)) {
             return &resource;
+        }
     }
     return nullptr;
 }
 
 std::string describe(LPCSTR type_or_name) {
-    if (type_or_name == nullptr)
+    if (type_or_name == nullptr) {
         return std::string();
+    }
     if (IS_INTRESOURCE(type_or_name)) {
         return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(type_or_name));
     }
@@ -203,8 +208,9 @@ std::string to_code_page(const char16_t* text, size_t length) {
 void set_module_resources(const unsigned char* data, size_t size) {
     std::vector<res::Resource> added = res::parse_res_file(data, size);
     // A deque keeps the records where they are, so handles given out stay valid.
-    for (const res::Resource& resource : added)
+    for (const res::Resource& resource : added) {
         res::modules().resources.push_back(resource);
+    }
 }
 
 void clear_module_resources() {
@@ -216,27 +222,20 @@ void clear_module_resources() {
 bool icon_info(HICON icon, IconInfo* info) {
     auto& infos = res::modules().icon_infos;
     auto it = infos.find(icon);
-    if (it == infos.end())
+    if (it == infos.end()) {
         return false;
-    if (info != nullptr)
+    }
+    if (info != nullptr) {
         *info = it->second;
+    }
     return true;
 }
 
 }  // namespace win32sim
 
+using win32sim::kernel::is_program_module;
 using win32sim::res::find;
-using win32sim::res::is_program_module;
 using win32sim::res::Resource;
-
-HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
-    if (lpModuleName == nullptr)
-        return win32sim::res::program_module();
-    if (HMODULE system = win32sim::kernel::system_module(lpModuleName))
-        return system;
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-}
 
 HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
     if (!is_program_module(hModule)) {
@@ -252,8 +251,9 @@ HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
 }
 
 HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
-    if (!is_program_module(hModule) || hResInfo == nullptr)
+    if (!is_program_module(hModule) || hResInfo == nullptr) {
         return nullptr;
+    }
     const Resource* resource = reinterpret_cast<const Resource*>(hResInfo);
     return const_cast<unsigned char*>(resource->data);
 }
@@ -263,16 +263,19 @@ LPVOID WINAPI LockResource(HGLOBAL hResData) {
 }
 
 DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
-    if (!is_program_module(hModule) || hResInfo == nullptr)
+    if (!is_program_module(hModule) || hResInfo == nullptr) {
         return 0;
+    }
     return reinterpret_cast<const Resource*>(hResInfo)->size;
 }
 
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
-    if (lpBuffer == nullptr || cchBufferMax < 0)
+    if (lpBuffer == nullptr || cchBufferMax < 0) {
         return 0;
-    if (cchBufferMax == 0)
+    }
+    if (cchBufferMax == 0) {
         return -1;
+    }
     std::string text;
     const WORD id = static_cast<WORD>(uID);
     const Resource* block =
@@ -284,8 +287,9 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
         for (unsigned index = 0; index <= (id & 15u) && end - p >= 2; ++index) {
             size_t length = static_cast<size_t>(p[0] | (p[1] << 8));
             p += 2;
-            if (length > static_cast<size_t>(end - p) / 2)
+            if (length > static_cast<size_t>(end - p) / 2) {
                 break;
+            }
             if (index == (id & 15u)) {
                 std::u16string units;
                 for (size_t i = 0; i < length; ++i) {
@@ -314,15 +318,17 @@ struct GroupIconEntry {
 
 // Picks the group's image nearest to the system's icon size, the richest of those in colour.
 bool pick_icon_image(const Resource& group, GroupIconEntry* picked) {
-    if (group.size < 6)
+    if (group.size < 6) {
         return false;
+    }
     const unsigned char* p = group.data;
     const int count = p[4] | (p[5] << 8);
     bool any = false;
     for (int i = 0; i < count; ++i) {
         const size_t offset = 6 + static_cast<size_t>(i) * 14;
-        if (offset + 14 > group.size)
+        if (offset + 14 > group.size) {
             break;
+        }
         const unsigned char* e = p + offset;
         GroupIconEntry entry;
         entry.width = e[0] == 0 ? 256 : e[0];
@@ -349,8 +355,9 @@ template <class Describe>
 HICON shared_icon(const std::pair<const Resource*, int>& key, Describe describe) {
     auto& m = win32sim::res::modules();
     auto it = m.icons.find(key);
-    if (it != m.icons.end())
+    if (it != m.icons.end()) {
         return it->second;
+    }
     HICON icon = reinterpret_cast<HICON>(m.next_icon);
     m.next_icon += 4;
     m.icons[key] = icon;
@@ -372,15 +379,17 @@ HICON system_icon(WORD id) {
 }  // namespace
 
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
-    if (lpIconName == nullptr)
+    if (lpIconName == nullptr) {
         return nullptr;
+    }
     if (hInstance == nullptr) {
         // The system's icons.
         WORD id = IS_INTRESOURCE(lpIconName)
                       ? static_cast<WORD>(reinterpret_cast<ULONG_PTR>(lpIconName))
                       : 0;
-        if (id >= 32512 && id <= 32518)
+        if (id >= 32512 && id <= 32518) {
             return system_icon(id);
+        }
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }

@@ -18,11 +18,13 @@ bool dialog_slot(const Window& w, int index) {
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     if (dialog_slot(*w, nIndex)) {
-        if (nIndex == static_cast<int>(DWLP_MSGRESULT))
+        if (nIndex == static_cast<int>(DWLP_MSGRESULT)) {
             return w->message_result;
+        }
         if (nIndex == static_cast<int>(DWLP_DLGPROC)) {
             return reinterpret_cast<LONG_PTR>(w->dialog_proc);
         }
@@ -57,8 +59,9 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
 
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     LONG_PTR previous = GetWindowLongPtrA(hWnd, nIndex);
     if (dialog_slot(*w, nIndex)) {
         if (nIndex == static_cast<int>(DWLP_MSGRESULT)) {
@@ -78,8 +81,9 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
             w->instance = reinterpret_cast<HINSTANCE>(dwNewLong);
             return previous;
         case GWLP_HWNDPARENT:
-            if (!w->child())
+            if (!w->child()) {
                 w->parent = reinterpret_cast<HWND>(dwNewLong);
+            }
             return previous;
         case GWLP_ID:
             w->id = dwNewLong;

@@ -14,7 +14,7 @@ namespace {
 const uintptr_t kFirstWindow = 0x100000;
 const uintptr_t kDesktop = 0x10010;
 
-bool same_text(const std::string& a, const std::string& b) {
+bool same_name_text(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ascii_same_nocase(a.data(), b.data(), a.size());
 }
 
@@ -32,13 +32,15 @@ void forget_process_windows(DWORD process_id) {
     std::vector<HWND> owned;
     for (auto& entry : s.windows) {
         Window& w = *entry.second;
-        if (w.alive && !w.child() && w.process_id == process_id)
+        if (w.alive && !w.child() && w.process_id == process_id) {
             owned.push_back(w.handle);
+        }
     }
     for (HWND handle : owned) {
         Window* w = find(handle);
-        if (w == nullptr)
+        if (w == nullptr) {
             continue;
+        }
         record("window " + quote(w->title) + " gone with process " + std::to_string(process_id));
         // The program is gone: nothing of it runs any more, so no message reaches it.
         w->handler = nullptr;
@@ -63,8 +65,9 @@ void remove_from_z(HWND window) {
 // Puts a top-level window at the top of its band (topmost windows first).
 void place_at_top(HWND window) {
     Window* w = find(window);
-    if (w == nullptr || w->child())
+    if (w == nullptr || w->child()) {
         return;
+    }
     auto& z = state().z;
     remove_from_z(window);
     auto position = z.begin();
@@ -82,8 +85,9 @@ void raise_owned(HWND owner) {
     std::vector<HWND> owned;
     for (HWND other : state().z) {
         Window* o = find(other);
-        if (o != nullptr && o->parent == owner)
+        if (o != nullptr && o->parent == owner) {
             owned.push_back(other);
+        }
     }
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
         place_at_top(*it);
@@ -93,8 +97,9 @@ void raise_owned(HWND owner) {
 
 void copy_text(const std::string& text, LPSTR buffer, int size, int* copied) {
     *copied = 0;
-    if (buffer == nullptr || size <= 0)
+    if (buffer == nullptr || size <= 0) {
         return;
+    }
     size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
     text.copy(buffer, n);
     buffer[n] = '\0';
@@ -115,40 +120,46 @@ State& state() {
 Window* find(HWND window) {
     auto& windows = state().windows;
     auto it = windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it == windows.end() || !it->second->alive)
+    if (it == windows.end() || !it->second->alive) {
         return nullptr;
+    }
     return it->second.get();
 }
 
 Window* find_or_fail(HWND window) {
     Window* w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    }
     return w;
 }
 
 Window* root(Window* window) {
-    while (window != nullptr && window->child())
+    while (window != nullptr && window->child()) {
         window = find(window->parent);
+    }
     return window;
 }
 
 const WindowClass* find_class(const std::string& name) {
     for (const WindowClass& c : state().classes) {
-        if (same_text(c.name, name))
+        if (same_name_text(c.name, name)) {
             return &c;
+        }
     }
     return nullptr;
 }
 
 const WindowClass* find_class(LPCSTR name_or_atom) {
-    if (name_or_atom == nullptr)
+    if (name_or_atom == nullptr) {
         return nullptr;
+    }
     if (IS_INTRESOURCE(name_or_atom)) {
         ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name_or_atom));
         for (const WindowClass& c : state().classes) {
-            if (c.atom == atom)
+            if (c.atom == atom) {
                 return &c;
+            }
         }
         return nullptr;
     }
@@ -185,12 +196,15 @@ RECT client_on_screen(const Window& window) {
     RECT frame = frame_for(window.style, window.ex_style);
     RECT r = {window.rect.left + frame.left, window.rect.top + frame.top,
               window.rect.right - frame.right, window.rect.bottom - frame.bottom};
-    if (r.right < r.left)
+    if (r.right < r.left) {
         r.right = r.left;
-    if (r.bottom < r.top)
+    }
+    if (r.bottom < r.top) {
         r.bottom = r.top;
-    if (window.minimized())
+    }
+    if (window.minimized()) {
         r.right = r.left, r.bottom = r.top;
+    }
     return on_screen(window, r);
 }
 
@@ -199,8 +213,9 @@ std::string quote(const std::string& text) {
 }
 
 std::string describe(HWND window) {
-    if (window == nullptr)
+    if (window == nullptr) {
         return "none";
+    }
     Window* w = find(window);
     return w != nullptr ? quote(w->title) : "invalid";
 }
@@ -209,8 +224,9 @@ std::string answer_name(int answer) {
     static const char* const names[] = {"0",       "IDOK",     "IDCANCEL",   "IDABORT",
                                         "IDRETRY", "IDIGNORE", "IDYES",      "IDNO",
                                         "IDCLOSE", "IDHELP",   "IDTRYAGAIN", "IDCONTINUE"};
-    if (answer >= 0 && answer <= 11)
+    if (answer >= 0 && answer <= 11) {
         return names[answer];
+    }
     return std::to_string(answer);
 }
 
@@ -221,8 +237,9 @@ void raise(HWND window) {
 
 void set_topmost(HWND window, bool topmost) {
     Window* w = find(window);
-    if (w == nullptr || w->child())
+    if (w == nullptr || w->child()) {
         return;
+    }
     if (topmost) {
         w->ex_style |= WS_EX_TOPMOST;
     } else {
@@ -231,8 +248,9 @@ void set_topmost(HWND window, bool topmost) {
     // Owned windows follow their owner into or out of the topmost band.
     for (HWND other : std::vector<HWND>(state().z)) {
         Window* o = find(other);
-        if (o != nullptr && o->parent == window)
+        if (o != nullptr && o->parent == window) {
             set_topmost(other, topmost);
+        }
     }
     raise(window);
 }
@@ -272,8 +290,9 @@ HWND create(const Creation& c) {
         // The owner of a top-level window is always a top-level window.
         Window* owner = root(find(c.parent));
         w.parent = owner != nullptr ? owner->handle : nullptr;
-        if (owner != nullptr && owner->topmost())
+        if (owner != nullptr && owner->topmost()) {
             w.ex_style |= WS_EX_TOPMOST;
+        }
     }
     HWND handle = w.handle;
     s.windows[reinterpret_cast<uintptr_t>(handle)] = std::move(window);
@@ -310,19 +329,23 @@ HWND create(const Creation& c) {
             return nullptr;
         }
     }
-    if (find(handle) == nullptr)
+    if (find(handle) == nullptr) {
         return nullptr;
-    if (c.style & WS_VISIBLE)
+    }
+    if (c.style & WS_VISIBLE) {
         ShowWindow(handle, SW_SHOW);
+    }
     return handle;
 }
 
 bool destroy(HWND handle) {
     Window* w = find_or_fail(handle);
-    if (w == nullptr)
+    if (w == nullptr) {
         return false;
-    if (w->destroying)
+    }
+    if (w->destroying) {
         return true;
+    }
     w->destroying = true;
     State& s = state();
     if (!w->child()) {
@@ -330,29 +353,37 @@ bool destroy(HWND handle) {
         std::vector<HWND> owned;
         for (HWND other : s.z) {
             Window* o = find(other);
-            if (o != nullptr && o->parent == handle)
+            if (o != nullptr && o->parent == handle) {
                 owned.push_back(other);
+            }
         }
-        for (HWND other : owned)
+        for (HWND other : owned) {
             destroy(other);
+        }
         w = find(handle);
-        if (w == nullptr)
+        if (w == nullptr) {
             return true;
-        if (w->recorded)
+        }
+        if (w->recorded) {
             record("window " + quote(w->title) + " destroyed");
+        }
     }
-    if (w->visible())
+    if (w->visible()) {
         w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
     send(handle, WM_DESTROY, 0, 0);
     w = find(handle);
-    if (w == nullptr)
+    if (w == nullptr) {
         return true;
-    for (HWND child : std::vector<HWND>(w->children))
+    }
+    for (HWND child : std::vector<HWND>(w->children)) {
         destroy(child);
+    }
     send(handle, WM_NCDESTROY, 0, 0);
     w = find(handle);
-    if (w == nullptr)
+    if (w == nullptr) {
         return true;
+    }
     w->alive = false;
     if (w->child()) {
         if (Window* parent = find(w->parent)) {
@@ -362,10 +393,12 @@ bool destroy(HWND handle) {
     } else {
         remove_from_z(handle);
     }
-    if (s.focus == handle)
+    if (s.focus == handle) {
         s.focus = nullptr;
-    if (s.active == handle)
+    }
+    if (s.active == handle) {
         s.active = s.z.empty() ? nullptr : s.z.front();
+    }
     // Messages still queued for the window go with it.
     s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(),
                                  [handle](const MSG& m) { return m.hwnd == handle; }),
@@ -404,6 +437,8 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
     return cls.atom;
 }
 
+const win32sim::FaultOperation kCreateWindowExAFault("CreateWindowExA");
+
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
@@ -420,10 +455,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    if (X == CW_USEDEFAULT)
+    if (X == CW_USEDEFAULT) {
         X = 0, Y = 0;
-    if (nWidth == CW_USEDEFAULT)
+    }
+    if (nWidth == CW_USEDEFAULT) {
         nWidth = 640, nHeight = 480;
+    }
     Creation c;
     c.ex_style = dwExStyle;
     c.class_name = cls->name;
@@ -436,7 +473,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     c.param = lpParam;
     c.process_id = GetCurrentProcessId();
     c.thread_id = GetCurrentThreadId();
-    if (DWORD error = win32sim::check_fault("CreateWindowExA", c.title)) {
+    if (DWORD error = win32sim::check_fault(kCreateWindowExAFault, c.title)) {
         SetLastError(error);
         return nullptr;
     }
@@ -453,10 +490,12 @@ BOOL WINAPI IsWindow(HWND hWnd) {
 
 BOOL WINAPI IsWindowVisible(HWND hWnd) {
     for (Window* w = find(hWnd); w != nullptr; w = w->child() ? find(w->parent) : nullptr) {
-        if (!w->visible())
+        if (!w->visible()) {
             return FALSE;
-        if (!w->child())
+        }
+        if (!w->child()) {
             return TRUE;
+        }
     }
     return FALSE;
 }
@@ -468,23 +507,26 @@ BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     BOOL was_disabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (bEnable) {
         w->style &= ~static_cast<DWORD>(WS_DISABLED);
     } else {
         w->style |= WS_DISABLED;
     }
-    if (was_disabled != !bEnable)
+    if (was_disabled != !bEnable) {
         send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    }
     return was_disabled;
 }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     const BOOL was_visible = w->visible() ? TRUE : FALSE;
     const bool minimize = nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_MINIMIZE ||
                           nCmdShow == SW_SHOWMINNOACTIVE || nCmdShow == SW_FORCEMINIMIZE;
@@ -496,15 +538,17 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     if (nCmdShow == SW_HIDE) {
         if (w->visible()) {
             send(hWnd, WM_SHOWWINDOW, FALSE, 0);
-            if ((w = find(hWnd)) == nullptr)
+            if ((w = find(hWnd)) == nullptr) {
                 return was_visible;
+            }
             w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         }
         return was_visible;
     }
     if (minimize && !w->minimized()) {
-        if (!(w->style & WS_MAXIMIZE))
+        if (!(w->style & WS_MAXIMIZE)) {
             w->restored = w->rect;
+        }
         w->style = (w->style | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
         const int width = GetSystemMetrics(SM_CXMINIMIZED);
         const int height = GetSystemMetrics(SM_CYMINIMIZED);
@@ -512,8 +556,9 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         w->needs_paint = w->needs_erase = true;
     } else if ((restore && (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) ||
                (nCmdShow == SW_SHOWMAXIMIZED && !(w->style & WS_MAXIMIZE))) {
-        if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
+        if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
             w->restored = w->rect;
+        }
         w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
         w->rect = w->restored;
         if (nCmdShow == SW_SHOWMAXIMIZED) {
@@ -524,17 +569,20 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     }
     if (!w->visible()) {
         send(hWnd, WM_SHOWWINDOW, TRUE, 0);
-        if ((w = find(hWnd)) == nullptr)
+        if ((w = find(hWnd)) == nullptr) {
             return was_visible;
+        }
         w->style |= WS_VISIBLE;
         w->needs_paint = w->needs_erase = true;
         for (HWND child : w->children) {
-            if (Window* c = find(child))
+            if (Window* c = find(child)) {
                 c->needs_paint = c->needs_erase = true;
+            }
         }
     }
-    if (activate && !w->child())
+    if (activate && !w->child()) {
         state().active = hWnd;
+    }
     return was_visible;
 }
 
@@ -546,8 +594,9 @@ BOOL WINAPI IsIconic(HWND hWnd) {
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                          UINT uFlags) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     if (!(uFlags & SWP_NOMOVE) || !(uFlags & SWP_NOSIZE)) {
         RECT r = w->rect;
         if (!(uFlags & SWP_NOMOVE)) {
@@ -565,16 +614,18 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
         } else {
             w->rect = r;
         }
-        if (!(uFlags & SWP_NOREDRAW))
+        if (!(uFlags & SWP_NOREDRAW)) {
             w->needs_paint = w->needs_erase = true;
+        }
     }
     if (!(uFlags & SWP_NOZORDER) && !w->child()) {
         if (hWndInsertAfter == HWND_TOPMOST) {
             set_topmost(hWnd, true);
             win32sim::record("SetWindowPos " + quote(w->title) + " topmost");
         } else if (hWndInsertAfter == HWND_NOTOPMOST) {
-            if (w->topmost())
+            if (w->topmost()) {
                 set_topmost(hWnd, false);
+            }
         } else if (hWndInsertAfter == HWND_TOP) {
             raise(hWnd);
         } else if (hWndInsertAfter == HWND_BOTTOM) {
@@ -589,10 +640,12 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
             z.insert(at == z.end() ? z.end() : at + 1, hWnd);
         }
     }
-    if (uFlags & SWP_SHOWWINDOW)
+    if (uFlags & SWP_SHOWWINDOW) {
         ShowWindow(hWnd, SW_SHOWNA);
-    if (uFlags & SWP_HIDEWINDOW)
+    }
+    if (uFlags & SWP_HIDEWINDOW) {
         ShowWindow(hWnd, SW_HIDE);
+    }
     return TRUE;
 }
 
@@ -603,8 +656,9 @@ BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bR
 
 BOOL WINAPI BringWindowToTop(HWND hWnd) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     if (w->child()) {
         auto& siblings = find(w->parent)->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), hWnd), siblings.end());
@@ -623,8 +677,9 @@ HWND WINAPI GetForegroundWindow(void) {
 
 HWND WINAPI SetFocus(HWND hWnd) {
     HWND previous = find(state().focus) ? state().focus : nullptr;
-    if (hWnd != nullptr && find_or_fail(hWnd) == nullptr)
+    if (hWnd != nullptr && find_or_fail(hWnd) == nullptr) {
         return nullptr;
+    }
     state().focus = hWnd;
     return previous;
 }
@@ -640,12 +695,15 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
     }
     for (HWND handle : state().z) {
         Window* w = find(handle);
-        if (w == nullptr)
+        if (w == nullptr) {
             continue;
-        if (cls != nullptr && !same_text(w->class_name, cls->name))
+        }
+        if (cls != nullptr && !same_name_text(w->class_name, cls->name)) {
             continue;
-        if (lpWindowName != nullptr && !same_text(w->title, lpWindowName))
+        }
+        if (lpWindowName != nullptr && !same_name_text(w->title, lpWindowName)) {
             continue;
+        }
         return handle;
     }
     SetLastError(ERROR_SUCCESS);
@@ -654,10 +712,12 @@ HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
 
 HWND WINAPI GetParent(HWND hWnd) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return nullptr;
-    if (w->child())
+    }
+    if (w->child()) {
         return w->parent;
+    }
     return (w->style & WS_POPUP) ? w->parent : nullptr;
 }
 
@@ -668,17 +728,21 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
         return nullptr;
     }
     if (uCmd == GW_CHILD) {
-        if (hWnd == desktop_window())
+        if (hWnd == desktop_window()) {
             return state().z.empty() ? nullptr : state().z.front();
+        }
         return w->children.empty() ? nullptr : w->children.front();
     }
-    if (w == nullptr)
+    if (w == nullptr) {
         return nullptr;
-    if (uCmd == GW_OWNER)
+    }
+    if (uCmd == GW_OWNER) {
         return w->child() ? nullptr : w->parent;
+    }
     const std::vector<HWND>& siblings = w->child() ? find(w->parent)->children : state().z;
-    if (siblings.empty())
+    if (siblings.empty()) {
         return nullptr;
+    }
     auto at = std::find(siblings.begin(), siblings.end(), hWnd);
     switch (uCmd) {
         case GW_HWNDFIRST:
@@ -696,8 +760,9 @@ HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
 
 BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     for (HWND handle : std::vector<HWND>(state().z)) {
-        if (find(handle) != nullptr && !lpEnumFunc(handle, lParam))
+        if (find(handle) != nullptr && !lpEnumFunc(handle, lParam)) {
             return FALSE;
+        }
     }
     return TRUE;
 }
@@ -705,8 +770,9 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
 BOOL WINAPI EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam) {
     for (HWND handle : std::vector<HWND>(state().z)) {
         Window* w = find(handle);
-        if (w != nullptr && w->thread_id == dwThreadId && !lpfn(handle, lParam))
+        if (w != nullptr && w->thread_id == dwThreadId && !lpfn(handle, lParam)) {
             return FALSE;
+        }
     }
     return TRUE;
 }
@@ -714,17 +780,20 @@ BOOL WINAPI EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam)
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
     Window* w = find_or_fail(hWnd);
     int copied = 0;
-    if (w != nullptr)
+    if (w != nullptr) {
         copy_text(w->class_name, lpClassName, nMaxCount, &copied);
+    }
     return copied;
 }
 
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
     Window* w = find_or_fail(hWnd);
-    if (lpString != nullptr && nMaxCount > 0)
+    if (lpString != nullptr && nMaxCount > 0) {
         lpString[0] = '\0';
-    if (w == nullptr || lpString == nullptr || nMaxCount <= 0)
+    }
+    if (w == nullptr || lpString == nullptr || nMaxCount <= 0) {
         return 0;
+    }
     if (w->process_id != GetCurrentProcessId()) {
         // Another program's window: the system answers from the text it keeps.
         int copied = 0;
@@ -737,24 +806,29 @@ int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
 
 int WINAPI GetWindowTextLengthA(HWND hWnd) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
-    if (w->process_id != GetCurrentProcessId())
+    }
+    if (w->process_id != GetCurrentProcessId()) {
         return static_cast<int>(w->title.size());
+    }
     return static_cast<int>(send(hWnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
-    if (find_or_fail(hWnd) == nullptr)
+    if (find_or_fail(hWnd) == nullptr) {
         return FALSE;
+    }
     return send(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
     Window* w = find_or_fail(hWnd);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
-    if (lpdwProcessId != nullptr)
+    }
+    if (lpdwProcessId != nullptr) {
         *lpdwProcessId = w->process_id;
+    }
     return w->thread_id;
 }

@@ -27,7 +27,7 @@ std::string fold(const std::string& text);
 bool same_name(const std::string& a, const std::string& b);
 // Orders names as the registry lists them: by their bytes with A to Z taken as a to z.
 bool name_less(const std::string& a, const std::string& b);
-// A text in double quotes, for transcript lines.
+// A text in double quotes, for transcript lines (the transcript's one rule: transcript_text.h).
 std::string quoted(const std::string& text);
 // Records a transcript line for a call: the line, and " error=N" when it failed.
 void record_call(const std::string& line, bool succeeded, DWORD error);
@@ -56,6 +56,10 @@ std::shared_ptr<T> find_handle_as(HANDLE handle, Object::Kind kind) {
 bool remove_handle(HANDLE handle, Object::Kind* kind_out);
 
 // ---- Modules -----------------------------------------------------------------------------
+// The handle of the program module (GetModuleHandleA(NULL)).
+HMODULE program_module();
+// True when `module` names the program module (null does, as for FindResourceA).
+bool is_program_module(HMODULE module);
 // The handle of a system library by the name GetModuleHandleA was given, or null.
 HMODULE system_module(const std::string& name);
 // NTDLL's NtSetInformationFile, which programs look up at run time: FileBasicInformation (4,

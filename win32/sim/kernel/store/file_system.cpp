@@ -37,13 +37,15 @@ std::shared_ptr<Node> make_root() {
 
 void make_tree(const std::string& path) {
     Path p;
-    if (parse(path, p) != 0)
+    if (parse(path, p) != 0) {
         return;
+    }
     std::shared_ptr<Node> at = drive_root(p.drive, true);
     for (const std::string& part : p.parts) {
         std::shared_ptr<Node> next = child(*at, part);
-        if (!next)
+        if (!next) {
             next = add_child(*at, part, true);
+        }
         at = next;
     }
 }
@@ -64,8 +66,9 @@ const bool registered = [] {
 
 bool bad_name_char(char ch, bool allow_wildcards) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 32)
+    if (c < 32) {
         return true;
+    }
     switch (ch) {
         case '<':
         case '>':
@@ -85,12 +88,14 @@ bool bad_name_char(char ch, bool allow_wildcards) {
 
 DWORD parse(const std::string& input, Path& out, bool allow_wildcards) {
     out = Path();
-    if (input.empty())
+    if (input.empty()) {
         return ERROR_PATH_NOT_FOUND;
+    }
     std::string text = input;
     std::replace(text.begin(), text.end(), '/', '\\');
-    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\')
+    if (text.size() >= 2 && text[0] == '\\' && text[1] == '\\') {
         return ERROR_BAD_PATHNAME;
+    }
 
     Path base;
     {
@@ -99,8 +104,9 @@ DWORD parse(const std::string& input, Path& out, bool allow_wildcards) {
         size_t pos = 3;
         while (pos < cwd.size()) {
             size_t end = cwd.find('\\', pos);
-            if (end == std::string::npos)
+            if (end == std::string::npos) {
                 end = cwd.size();
+            }
             base.parts.push_back(cwd.substr(pos, end - pos));
             pos = end + 1;
         }
@@ -128,26 +134,32 @@ DWORD parse(const std::string& input, Path& out, bool allow_wildcards) {
     out.trailing_separator = !text.empty() && text.back() == '\\' && pos < text.size();
     while (pos < text.size()) {
         size_t end = text.find('\\', pos);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
+        }
         std::string part = text.substr(pos, end - pos);
         pos = end + 1;
-        if (part.empty() || part == ".")
+        if (part.empty() || part == ".") {
             continue;
+        }
         if (part == "..") {
-            if (!out.parts.empty())
+            if (!out.parts.empty()) {
                 out.parts.pop_back();
+            }
             continue;
         }
         // Trailing dots and blanks of a name are dropped, as Win32 does (not in patterns).
         const bool pattern = allow_wildcards && part.find_first_of("*?") != std::string::npos;
-        while (!pattern && !part.empty() && (part.back() == '.' || part.back() == ' '))
+        while (!pattern && !part.empty() && (part.back() == '.' || part.back() == ' ')) {
             part.pop_back();
-        if (part.empty())
+        }
+        if (part.empty()) {
             continue;
+        }
         for (char ch : part) {
-            if (bad_name_char(ch, allow_wildcards))
+            if (bad_name_char(ch, allow_wildcards)) {
                 return ERROR_INVALID_NAME;
+            }
         }
         out.parts.push_back(part);
     }
@@ -158,8 +170,9 @@ std::string to_text(const Path& path) {
     std::string text(1, path.drive);
     text += ":\\";
     for (size_t i = 0; i < path.parts.size(); ++i) {
-        if (i)
+        if (i) {
             text += '\\';
+        }
         text += path.parts[i];
     }
     return text;
@@ -167,20 +180,23 @@ std::string to_text(const Path& path) {
 
 std::string full_path(const Node& node) {
     std::vector<const Node*> chain;
-    for (const Node* at = &node; at; at = at->parent)
+    for (const Node* at = &node; at; at = at->parent) {
         chain.push_back(at);
+    }
     const Node* root = chain.back();
     char drive = 'C';
     for (const auto& entry : drives().roots) {
-        if (entry.second.get() == root)
+        if (entry.second.get() == root) {
             drive = entry.first;
+        }
     }
     std::string text(1, drive);
     text += ":\\";
     for (size_t i = chain.size() - 1; i-- > 0;) {
         text += chain[i]->name;
-        if (i)
+        if (i) {
             text += '\\';
+        }
     }
     return text;
 }
@@ -188,8 +204,9 @@ std::string full_path(const Node& node) {
 Lookup lookup(const std::string& text, bool allow_wildcards) {
     Lookup found;
     found.error = parse(text, found.path, allow_wildcards);
-    if (found.error)
+    if (found.error) {
         return found;
+    }
     std::shared_ptr<Node> at = drive_root(found.path.drive, false);
     if (!at) {
         found.error = ERROR_PATH_NOT_FOUND;
@@ -201,8 +218,9 @@ Lookup lookup(const std::string& text, bool allow_wildcards) {
     }
     for (size_t i = 0; i + 1 < found.path.parts.size(); ++i) {
         std::shared_ptr<Node> next = child(*at, found.path.parts[i]);
-        if (next && !next->link_target.empty())
+        if (next && !next->link_target.empty()) {
             next = follow(next);
+        }
         if (!next || !next->directory) {
             found.error = ERROR_PATH_NOT_FOUND;
             return found;
@@ -221,8 +239,9 @@ std::shared_ptr<Node> follow(const std::shared_ptr<Node>& node) {
     static int depth = 0;
     std::shared_ptr<Node> at = node;
     for (int hops = 0; at && !at->link_target.empty(); ++hops) {
-        if (hops >= kMaxLinks || depth >= kMaxLinks)
+        if (hops >= kMaxLinks || depth >= kMaxLinks) {
             return nullptr;
+        }
         ++depth;
         Lookup target = lookup(at->link_target);
         --depth;
@@ -233,8 +252,9 @@ std::shared_ptr<Node> follow(const std::shared_ptr<Node>& node) {
 
 std::shared_ptr<Node> child(const Node& directory, const std::string& name) {
     for (const auto& entry : directory.children) {
-        if (kernel::same_name(entry->name, name))
+        if (kernel::same_name(entry->name, name)) {
             return entry;
+        }
     }
     return nullptr;
 }
@@ -265,10 +285,12 @@ void remove_child(Node& directory, const Node& entry) {
 std::shared_ptr<Node> drive_root(char drive, bool create) {
     auto& roots = drives().roots;
     auto it = roots.find(drive);
-    if (it != roots.end())
+    if (it != roots.end()) {
         return it->second;
-    if (!create)
+    }
+    if (!create) {
         return nullptr;
+    }
     auto root = make_root();
     roots[drive] = root;
     return root;
@@ -279,20 +301,27 @@ namespace {
 bool conflicts(const OpenClaim& held, const OpenClaim& wanted) {
     const bool held_data = held.read || held.write || held.remove;
     const bool wanted_data = wanted.read || wanted.write || wanted.remove;
-    if (!held_data || !wanted_data)
+    if (!held_data || !wanted_data) {
         return false;
-    if (wanted.read && !(held.share & FILE_SHARE_READ))
+    }
+    if (wanted.read && !(held.share & FILE_SHARE_READ)) {
         return true;
-    if (wanted.write && !(held.share & FILE_SHARE_WRITE))
+    }
+    if (wanted.write && !(held.share & FILE_SHARE_WRITE)) {
         return true;
-    if (wanted.remove && !(held.share & FILE_SHARE_DELETE))
+    }
+    if (wanted.remove && !(held.share & FILE_SHARE_DELETE)) {
         return true;
-    if (held.read && !(wanted.share & FILE_SHARE_READ))
+    }
+    if (held.read && !(wanted.share & FILE_SHARE_READ)) {
         return true;
-    if (held.write && !(wanted.share & FILE_SHARE_WRITE))
+    }
+    if (held.write && !(wanted.share & FILE_SHARE_WRITE)) {
         return true;
-    if (held.remove && !(wanted.share & FILE_SHARE_DELETE))
+    }
+    if (held.remove && !(wanted.share & FILE_SHARE_DELETE)) {
         return true;
+    }
     return false;
 }
 
@@ -301,27 +330,33 @@ bool find_hold(const std::string& path, FileHold* how) {
     const std::string key = kernel::fold(path);
     bool any = false;
     for (const Hold& hold : drives().holds) {
-        if (hold.folded_path != key)
+        if (hold.folded_path != key) {
             continue;
-        if (!any || hold.how == FileHold::open)
+        }
+        if (!any || hold.how == FileHold::open) {
             *how = hold.how;
+        }
         any = true;
     }
     return any;
 }
+
+const win32sim::FaultOperation kHoldOpenFault("hold/open");
+const win32sim::FaultOperation kHoldLoadedFault("hold/loaded");
 
 // Whether another program keeps the file busy: a hold, or a "hold/open" or "hold/loaded"
 // fault, which strikes once for each call that asks (so a fault with `times` or `for_ms`
 // makes a file busy for a number of attempts or for a while).
 bool held(const Node& file, FileHold* how) {
     const std::string path = full_path(file);
-    if (find_hold(path, how))
+    if (find_hold(path, how)) {
         return true;
-    if (fault_strikes("hold/open", path)) {
+    }
+    if (fault_strikes(kHoldOpenFault, path)) {
         *how = FileHold::open;
         return true;
     }
-    if (fault_strikes("hold/loaded", path)) {
+    if (fault_strikes(kHoldLoadedFault, path)) {
         *how = FileHold::loaded;
         return true;
     }
@@ -332,30 +367,35 @@ bool held(const Node& file, FileHold* how) {
 
 DWORD share_check(const Node& file, const OpenClaim& wanted) {
     for (const OpenClaim* held : file.claims) {
-        if (conflicts(*held, wanted))
+        if (conflicts(*held, wanted)) {
             return ERROR_SHARING_VIOLATION;
+        }
     }
     FileHold how;
     if (held(file, &how)) {
-        if (how == FileHold::open && (wanted.read || wanted.write || wanted.remove))
+        if (how == FileHold::open && (wanted.read || wanted.write || wanted.remove)) {
             return ERROR_SHARING_VIOLATION;
+        }
         // A loaded image may be read by anyone, but not written.
-        if (how == FileHold::loaded && wanted.write)
+        if (how == FileHold::loaded && wanted.write) {
             return ERROR_SHARING_VIOLATION;
+        }
     }
     return 0;
 }
 
 DWORD delete_check(const Node& file) {
-    if (file.attributes & FILE_ATTRIBUTE_READONLY)
+    if (file.attributes & FILE_ATTRIBUTE_READONLY) {
         return ERROR_ACCESS_DENIED;
+    }
     FileHold how;
     if (held(file, &how)) {
         return how == FileHold::open ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED;
     }
     for (const OpenClaim* held : file.claims) {
-        if ((held->read || held->write || held->remove) && !(held->share & FILE_SHARE_DELETE))
+        if ((held->read || held->write || held->remove) && !(held->share & FILE_SHARE_DELETE)) {
             return ERROR_SHARING_VIOLATION;
+        }
     }
     return 0;
 }
@@ -398,20 +438,23 @@ const std::string& windows_directory() {
 
 bool is_someones_current_directory(const Node& directory) {
     const std::string mine = full_path(directory);
-    if (kernel::same_name(mine, drives().current))
+    if (kernel::same_name(mine, drives().current)) {
         return true;
+    }
     for (const std::string& other : kernel::simulated_current_directories()) {
         Path p;
-        if (parse(other, p) == 0 && kernel::same_name(to_text(p), mine))
+        if (parse(other, p) == 0 && kernel::same_name(to_text(p), mine)) {
             return true;
+        }
     }
     return false;
 }
 
 DWORD reported_attributes(const Node& node) {
     DWORD attributes = node.directory ? node.attributes : node.attributes | FILE_ATTRIBUTE_ARCHIVE;
-    if (!node.link_target.empty() && node.link_reported)
+    if (!node.link_target.empty() && node.link_reported) {
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    }
     return attributes;
 }
 
@@ -430,8 +473,9 @@ FILETIME file_time(uint64_t ms) {
 
 void set_windows_directory(const std::string& path) {
     fs::Path p;
-    if (fs::parse(path, p) != 0)
+    if (fs::parse(path, p) != 0) {
         return;
+    }
     fs::make_tree(path + "\\SYSTEM");
     fs::make_tree(path + "\\TEMP");
     fs::drives().windows = fs::to_text(p);
@@ -443,19 +487,23 @@ void make_directory(const std::string& path) {
 
 void make_file(const std::string& path, const std::string& contents, DWORD attributes) {
     fs::Path p;
-    if (fs::parse(path, p) != 0 || p.parts.empty())
+    if (fs::parse(path, p) != 0 || p.parts.empty()) {
         return;
+    }
     const std::string leaf = p.parts.back();
     p.parts.pop_back();
     fs::make_tree(fs::to_text(p));
     fs::Lookup dir = fs::lookup(fs::to_text(p));
-    if (!dir.node || !dir.node->directory)
+    if (!dir.node || !dir.node->directory) {
         return;
+    }
     std::shared_ptr<fs::Node> file = fs::child(*dir.node, leaf);
-    if (file && file->directory)
+    if (file && file->directory) {
         return;
-    if (!file)
+    }
+    if (!file) {
         file = fs::add_child(*dir.node, leaf, false);
+    }
     file->data = contents;
     file->attributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
     file->written_ms = now_ms();
@@ -497,21 +545,24 @@ void list_tree(const fs::Node& dir, const std::string& prefix, std::vector<std::
 std::vector<std::string> directory_tree(const std::string& path) {
     std::vector<std::string> out;
     fs::Lookup found = fs::lookup(path);
-    if (found.node && found.node->directory)
+    if (found.node && found.node->directory) {
         list_tree(*found.node, "", out);
+    }
     return out;
 }
 
 void make_link(const std::string& path, const std::string& target, bool directory, bool reported) {
     fs::Path p;
-    if (fs::parse(path, p) != 0 || p.parts.empty())
+    if (fs::parse(path, p) != 0 || p.parts.empty()) {
         return;
+    }
     const std::string leaf = p.parts.back();
     p.parts.pop_back();
     fs::make_tree(fs::to_text(p));
     fs::Lookup dir = fs::lookup(fs::to_text(p));
-    if (!dir.node || !dir.node->directory || fs::child(*dir.node, leaf))
+    if (!dir.node || !dir.node->directory || fs::child(*dir.node, leaf)) {
         return;
+    }
     std::shared_ptr<fs::Node> link = fs::add_child(*dir.node, leaf, directory);
     link->link_target = target;
     link->link_reported = reported;
@@ -521,8 +572,9 @@ void make_unaddressable_entry(const std::string& directory, const std::string& n
                               bool is_directory, const std::string& contents) {
     fs::make_tree(directory);
     fs::Lookup dir = fs::lookup(directory);
-    if (!dir.node || !dir.node->directory)
+    if (!dir.node || !dir.node->directory) {
         return;
+    }
     std::shared_ptr<fs::Node> entry = fs::add_child(*dir.node, name, is_directory);
     entry->attributes = is_directory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     entry->data = contents;
@@ -533,8 +585,9 @@ void hold_file(const std::string& path, FileHold how) {
 }
 
 void release_file(const std::string& path) {
-    if (fs::end_hold(path, 0, true))
+    if (fs::end_hold(path, 0, true)) {
         record_bookkeeping("released " + kernel::quoted(path));
+    }
 }
 
 }  // namespace win32sim

@@ -73,8 +73,9 @@ bool resolve(HKEY handle, Opened& out) {
         return true;
     }
     auto it = r.open.find(value_of(handle));
-    if (it == r.open.end())
+    if (it == r.open.end()) {
         return false;
+    }
     out = it->second;
     return true;
 }
@@ -89,35 +90,41 @@ HKEY add_handle(const std::shared_ptr<Key>& key, REGSAM access) {
 
 bool close_handle(HKEY handle) {
     Registry& r = registry();
-    if (r.roots.count(value_of(handle)))
+    if (r.roots.count(value_of(handle))) {
         return true;
+    }
     return r.open.erase(value_of(handle)) != 0;
 }
 
 DWORD split(const std::string& path, std::vector<std::string>& names) {
     names.clear();
-    if (!path.empty() && path[0] == '\\')
+    if (!path.empty() && path[0] == '\\') {
         return ERROR_BAD_PATHNAME;
+    }
     size_t pos = 0;
     while (pos < path.size()) {
         size_t end = path.find('\\', pos);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = path.size();
-        if (end > pos)
+        }
+        if (end > pos) {
             names.push_back(path.substr(pos, end - pos));
+        }
         pos = end + 1;
     }
     for (const std::string& name : names) {
-        if (name.size() > 255)
+        if (name.size() > 255) {
             return ERROR_INVALID_PARAMETER;
+        }
     }
     return 0;
 }
 
 std::shared_ptr<Key> find_child(const Key& key, const std::string& name) {
     for (const auto& sub : key.children) {
-        if (kernel::same_name(sub->name, name))
+        if (kernel::same_name(sub->name, name)) {
             return sub;
+        }
     }
     return nullptr;
 }
@@ -136,8 +143,9 @@ std::shared_ptr<Key> add_child(Key& key, const std::string& name) {
 namespace {
 void mark_deleted(Key& key) {
     key.deleted = true;
-    for (auto& sub : key.children)
+    for (auto& sub : key.children) {
         mark_deleted(*sub);
+    }
 }
 }  // namespace
 
@@ -153,8 +161,9 @@ void remove_tree(Key& key) {
 
 Value* find_value(Key& key, const std::string& name) {
     for (Value& value : key.values) {
-        if (kernel::same_name(value.name, name))
+        if (kernel::same_name(value.name, name)) {
             return &value;
+        }
     }
     return nullptr;
 }
@@ -182,8 +191,9 @@ bool delete_value(Key& key, const std::string& name) {
 }
 
 std::string full_name(const Key& key) {
-    if (!key.parent)
+    if (!key.parent) {
         return key.name;
+    }
     return full_name(*key.parent) + "\\" + key.name;
 }
 
@@ -218,21 +228,26 @@ namespace {
 // The key at a path below a root, made when `create` is set.
 std::shared_ptr<reg::Key> key_at(HKEY root, const std::string& path, bool create) {
     reg::Opened base;
-    if (!reg::resolve(root, base) || base.key->deleted)
+    if (!reg::resolve(root, base) || base.key->deleted) {
         return nullptr;
+    }
     std::vector<std::string> names;
     std::string trimmed = path;
-    while (!trimmed.empty() && trimmed[0] == '\\')
+    while (!trimmed.empty() && trimmed[0] == '\\') {
         trimmed.erase(0, 1);
-    if (reg::split(trimmed, names) != 0)
+    }
+    if (reg::split(trimmed, names) != 0) {
         return nullptr;
+    }
     std::shared_ptr<reg::Key> at = base.key;
     for (const std::string& name : names) {
         std::shared_ptr<reg::Key> next = reg::find_child(*at, name);
-        if (!next && create)
+        if (!next && create) {
             next = reg::add_child(*at, name);
-        if (!next)
+        }
+        if (!next) {
             return nullptr;
+        }
         at = next;
     }
     return at;
@@ -246,8 +261,9 @@ void make_key(HKEY root, const std::string& key_path) {
 
 void set_value(HKEY root, const std::string& key_path, const std::string& name, DWORD type,
                const std::string& bytes) {
-    if (auto key = key_at(root, key_path, true))
+    if (auto key = key_at(root, key_path, true)) {
         reg::set_value(*key, name, type, bytes);
+    }
 }
 
 void set_string(HKEY root, const std::string& key_path, const std::string& name,
@@ -257,8 +273,9 @@ void set_string(HKEY root, const std::string& key_path, const std::string& name,
 
 void set_dword(HKEY root, const std::string& key_path, const std::string& name, DWORD value) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
     set_value(root, key_path, name, REG_DWORD, bytes);
 }
 
@@ -273,8 +290,9 @@ bool value_exists(HKEY root, const std::string& key_path, const std::string& nam
 
 std::string value_bytes(HKEY root, const std::string& key_path, const std::string& name) {
     auto key = key_at(root, key_path, false);
-    if (!key)
+    if (!key) {
         return {};
+    }
     reg::Value* value = reg::find_value(*key, name);
     return value ? value->data : std::string();
 }
@@ -282,8 +300,9 @@ std::string value_bytes(HKEY root, const std::string& key_path, const std::strin
 std::vector<std::string> sub_keys(HKEY root, const std::string& key_path) {
     std::vector<std::string> names;
     if (auto key = key_at(root, key_path, false)) {
-        for (const auto& sub : key->children)
+        for (const auto& sub : key->children) {
             names.push_back(sub->name);
+        }
     }
     return names;
 }

@@ -30,10 +30,6 @@ struct Resource {
 // not fit; what came before is kept.
 std::vector<Resource> parse_res_file(const unsigned char* data, size_t size);
 
-// The handle of the program module (GetModuleHandleA(NULL)).
-HMODULE program_module();
-// True when `module` names the program module (null does, as for FindResourceA).
-bool is_program_module(HMODULE module);
 // The program module's resource of this type and name (ordinals through MAKEINTRESOURCEA,
 // strings as "#123" or names), or nullptr.
 const Resource* find(LPCSTR type, LPCSTR name);
