@@ -82,11 +82,13 @@ void CFileManagement::ReportLeft(BOOL bDirectory, const CString& strPath,
     if (m_strFirstLeft.IsEmpty()) {
         m_strFirstLeft = strPath;
     }
-    CString strFolded(strPath);
-    strFolded.MakeUpper();
-    if (!m_reportedLeft.insert(strFolded).second) {
-        return;
+    POSITION pos = m_lstReportedLeft.GetHeadPosition();
+    while (pos != NULL) {
+        if (m_lstReportedLeft.GetNext(pos).CompareNoCase(strPath) == 0) {
+            return;
+        }
     }
+    m_lstReportedLeft.AddTail(strPath);
     OnLeft(bDirectory, strPath, strReason);
 }
 

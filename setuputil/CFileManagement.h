@@ -4,7 +4,6 @@
 // directory trees, asking the user Retry/Cancel when a file or directory resists deletion.
 #pragma once
 
-#include <set>
 #include <vector>
 
 #include "framework/afxwin.h"
@@ -70,8 +69,7 @@ protected:
 private:
     void CollectNames(const CString& strPattern, BOOL bDirectories, CStringListEx& lstNames);
 
-    // The paths named as left, a to z folded.
-    std::set<CString> m_reportedLeft;
+    CStringList m_lstReportedLeft;
 };
 
 class CFileManagementPrompt : public CFileManagement {
