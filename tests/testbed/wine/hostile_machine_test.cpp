@@ -304,12 +304,20 @@ public:
         }
     }
 
-    // DOSSTART.BAT keeps its bytes, its stage says so by its box, and every link the watch put
-    // over a temporary name is still a link, named in the log as left.
-    void ExpectDosStartKeptWithBox() {
-        EXPECT_EQ(e2e::read_file(dos_start_), sample::kDosStart);
-        EXPECT_TRUE(HadBox(kDosStartFailed));
-        EXPECT_TRUE(hostile::log_has_prefix(hostile::run_log_lines(), "Left DOSSTART.BAT"));
+    // Which temporary name the watch takes first depends on timing. When it takes the new text's
+    // name, DOSSTART.BAT keeps its bytes and its stage says so by its box; when it only takes a
+    // later one, the rewrite may finish with the product's lines gone and nothing else changed
+    // (whether its box tells of the name it left is the stage's own choice). Either way every link
+    // the watch put over a temporary name is still a link, named in the log as left.
+    void ExpectDosStartSoundAndLinksNamed() {
+        const std::string now = e2e::read_file(dos_start_);
+        if (now == sample::kDosStartCleaned) {
+            EXPECT_FALSE(hostile::log_has_prefix(hostile::run_log_lines(), "Left DOSSTART.BAT"));
+        } else {
+            EXPECT_EQ(now, sample::kDosStart);
+            EXPECT_TRUE(HadBox(kDosStartFailed));
+            EXPECT_TRUE(hostile::log_has_prefix(hostile::run_log_lines(), "Left DOSSTART.BAT"));
+        }
         for (const std::string& link : attackers_links_) {
             if (IsUnixLink(link)) {
                 EXPECT_TRUE(hostile::log_names(hostile::run_log_lines(), "Left file", link))
@@ -705,7 +713,7 @@ const std::vector<HostileCase>& Cases() {
                     m.StopRaces();
                 }
             },
-            [](HostileMachine& m) { m.ExpectDosStartKeptWithBox(); }),
+            [](HostileMachine& m) { m.ExpectDosStartSoundAndLinksNamed(); }),
         // Location values naming folders the system owns, each made to hold the installer's
         // log; and folders of nobody's product without it.
         Refused(
