@@ -1,7 +1,7 @@
 #include "setuputil/CFileManagement.h"
 
 #include "setuputil/EntryHandle.h"
-#include "setuputil/FinalPath.h"
+#include "setuputil/PathRules.h"
 #include "setuputil/SetupUtilStrings.h"
 #include "win32/win32.h"
 
@@ -46,6 +46,19 @@ const char kReasonElsewhere[] = "it lies outside the installation folder";
 const char kReasonNotPlain[] = "it is no plain file or folder";
 const char kReasonUnaddressable[] = "its name cannot be addressed";
 const char kReasonHoldsLeft[] = "something in it stays";
+const char kReasonLink[] = "a link to another place: left alone";
+const char kReasonNotListed[] = "it is not the entry its folder lists (it changed meanwhile)";
+const char kReasonStillThere[] = "it is still there after its deletion";
+// Entries whose folder is listed again together, at the latest: one listing per so many.
+const size_t kPendingBatch = 256;
+// Opens of one listed entry while it keeps being another: each open is checked as the first.
+const int kOpenAttempts = 8;
+// Opens of a sub-directory, once it proved to be the listed one, that must each reach it again
+// before anything below it is deleted.
+const int kSteadyOpens = 8;
+const char kReasonChanging[] =
+    "it kept changing places while it was checked: nothing in it is deleted";
+const char kReasonInChanging[] = "its folder kept changing places: left alone";
 
 // Equality with only the letters a to z folded.
 BOOL EqualNoCase(const CString& strA, const CString& strB) {
@@ -242,7 +255,7 @@ BOOL CFileManagement::RemoveFile(const CString& strPath) {
             case removalMissing:
                 return TRUE;
             case removalElsewhere:
-                ReportLeft(FALSE, strPath, "a link to another place: left alone");
+                ReportLeft(FALSE, strPath, kReasonLink);
                 break;
             case removalNotPlain:
                 ReportLeft(FALSE, strPath, kReasonNotPlain);
@@ -262,7 +275,7 @@ BOOL CFileManagement::RemoveFile(const CString& strPath) {
         (dwLength == 0 || dwLength >= MAX_PATH || !GetFinalPath(strPath, strFinal) ||
          !IsSameOrInside(strFinal, szFull) || !IsSameOrInside(szFull, strFinal))) {
         // Reached through a link: deleting by path would delete what it points to.
-        ReportLeft(FALSE, strPath, "a link to another place: left alone");
+        ReportLeft(FALSE, strPath, kReasonLink);
         m_errorInfo.SetError(IDS_ERR_FILE_DELETE, strPath);
         return FALSE;
     }
@@ -301,7 +314,17 @@ void CFileManagement::ClearReadOnly(const CString& strPath) {
     SetFileAttributesA(strPath, dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
-CFileManagementPrompt::CFileManagementPrompt() : m_nMaxDepth(7), m_bStopped(FALSE) {
+CFileManagementPrompt::CFileManagementPrompt()
+    : m_nMaxDepth(7),
+      m_pDirectory(NULL),
+      m_dwDirectoryVolume(0),
+      m_pListing(NULL),
+      m_pListingIndex(NULL),
+      m_pNextDirectory(NULL),
+      m_bLeftChanging(FALSE),
+      m_nNamingOnly(0),
+      m_pPending(NULL),
+      m_bStopped(FALSE) {
     m_errorInfo.LoadTitle(IDS_TITLE_FILE_MANAGEMENT_PROMPT);
 }
 
@@ -444,6 +467,8 @@ BOOL CFileManagementPrompt::DeleteTreeFile(const CString& strPath) {
 
 BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
     ++g_nClearDepth;
+    CEntryHandle* pHanded = m_pNextDirectory;
+    m_pNextDirectory = NULL;
     if (g_nClearDepth > m_nMaxDepth) {
         --g_nClearDepth;
         m_bStopped = TRUE;
@@ -451,30 +476,96 @@ BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
         m_errorInfo.SetError(IDS_ERR_MAX_RECURSION, CString());
         return FALSE;
     }
+    CEntryHandle top;
     if (g_nClearDepth == 1) {
         m_bStopped = FALSE;
+        m_bLeftChanging = FALSE;
         ForgetLeft();
-        if (!TakeTree(strDir)) {
+        BOOL bTaken = TakeTree(strDir);
+        if (bTaken && CEntryHandle::IsAvailable()) {
+            // The top, proved once to lie at its place, starts the chain.
+            bTaken = top.OpenDirectory(strDir) && top.IsAt(m_strTreeFinal);
+            pHanded = &top;
+        }
+        if (!bTaken) {
             --g_nClearDepth;
             ReportLeft(TRUE, strDir, kReasonElsewhere);
             m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
             return FALSE;
         }
     }
+    std::vector<ListedEntry> listing;
+    BOOL bChain = FALSE;
+    if (pHanded != NULL && !ListThroughHandle(strDir, *pHanded, bChain, listing)) {
+        --g_nClearDepth;
+        m_errorInfo.SetError(IDS_ERR_DIRECTORY_REMOVE, strDir);
+        return FALSE;
+    }
+    CEntryHandle* pOuterDirectory = m_pDirectory;
+    const DWORD dwOuterVolume = m_dwDirectoryVolume;
+    const std::vector<ListedEntry>* pOuterListing = m_pListing;
+    const CListingIndex* pOuterListingIndex = m_pListingIndex;
+    std::vector<PendingEntry>* pOuterPending = m_pPending;
+    const CListingIndex index(listing);
+    std::vector<PendingEntry> pending;
+    EntryIdentity identity = {};
+    if (bChain && GetIdentityOfHandle(pHanded->GetHandle(), identity)) {
+        m_pDirectory = pHanded;
+        m_dwDirectoryVolume = identity.dwVolume;
+        m_pListing = &listing;
+        m_pListingIndex = &index;
+        m_pPending = &pending;
+    } else {
+        m_pDirectory = NULL;
+        m_pListing = NULL;
+        m_pListingIndex = NULL;
+        m_pPending = NULL;
+    }
     const int nLeftBefore = m_nLeftCount;
     CStringListEx lstDirs;
-    GetSubdirectories(strDir.Join(kAllEntries), lstDirs);
+    if (m_pListing != NULL) {
+        CollectListed(strDir, TRUE, lstDirs);
+    } else {
+        GetSubdirectories(strDir.Join(kAllEntries), lstDirs);
+    }
+    BOOL bResult = TRUE;
     lstDirs.ResetCursor();
-    while (!lstDirs.IsAtEnd()) {
+    while (bResult && !lstDirs.IsAtEnd()) {
         CString strName;
         lstDirs.GetNext(strName);
-        if (!RemoveSubdirectory(strDir.Join(strName)) && m_bStopped) {
-            --g_nClearDepth;
-            return FALSE;
+        const CString strPath = strDir.Join(strName);
+        BOOL bRemoved =
+            m_pListing != NULL ? RemoveListedSubdirectory(strPath) : RemoveSubdirectory(strPath);
+        if (!bRemoved && m_bStopped) {
+            bResult = FALSE;
         }
     }
-    BOOL bResult = DeleteFiles(strDir.Join(kAllEntries));
+    BOOL bStoppedInside = !bResult;
+    if (bResult) {
+        if (m_pListing != NULL) {
+            CStringListEx lstFiles;
+            CollectListed(strDir, FALSE, lstFiles);
+            lstFiles.ResetCursor();
+            while (bResult && !lstFiles.IsAtEnd()) {
+                CString strName;
+                lstFiles.GetNext(strName);
+                bResult = DeleteListedFile(strDir.Join(strName));
+            }
+        } else {
+            bResult = DeleteFiles(strDir.Join(kAllEntries));
+        }
+    }
+    // Whatever went here is named before it is told whether something here stays.
+    ConfirmPending();
+    m_pDirectory = pOuterDirectory;
+    m_dwDirectoryVolume = dwOuterVolume;
+    m_pListing = pOuterListing;
+    m_pListingIndex = pOuterListingIndex;
+    m_pPending = pOuterPending;
     --g_nClearDepth;
+    if (bStoppedInside) {
+        return FALSE;
+    }
     if (bResult &&
         (m_nLeftCount > nLeftBefore || (g_nClearDepth == 0 && !m_strFirstLeft.IsEmpty()))) {
         // Something here stays, so this directory cannot go either: no use asking.
@@ -482,6 +573,296 @@ BOOL CFileManagementPrompt::ClearDirectory(const CStringEx& strDir) {
         return FALSE;
     }
     return bResult;
+}
+
+BOOL CFileManagementPrompt::ListThroughHandle(const CString& strDir, CEntryHandle& directory,
+                                              BOOL& bChain, std::vector<ListedEntry>& listing) {
+    DWORD dwError = 0;
+    switch (ListDirectoryOfHandle(directory.GetHandle(), kMaxListedEntries, listing, dwError)) {
+        case listingDone:
+            bChain = TRUE;
+            return TRUE;
+        case listingUnavailable:
+            bChain = FALSE;
+            return TRUE;
+        case listingFailed:
+            break;
+    }
+    ReportLeft(TRUE, strDir, ErrorReason("it cannot be listed", dwError));
+    return FALSE;
+}
+
+void CFileManagementPrompt::CollectListed(const CString& strDir, BOOL bDirectories,
+                                          CStringListEx& lstNames) {
+    lstNames.Clear();
+    CStringEx strLastAdded;
+    BOOL bAddedOne = FALSE;
+    for (size_t i = 0; i < m_pListing->size(); ++i) {
+        const ListedEntry& listed = (*m_pListing)[i];
+        const BOOL bDirectory = (listed.dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (bDirectory != bDirectories) {
+            continue;
+        }
+        if (!IsAddressableName(listed.strName)) {
+            if (!IsExcluded(listed.strName)) {
+                ReportLeft(bDirectories, WithoutTrailingBackslashes(strDir) + "\\" + listed.strName,
+                           kReasonUnaddressable);
+            }
+            continue;
+        }
+        CStringEx strName(listed.strName);
+        if ((bAddedOne && EqualNoCase(strName, strLastAdded)) || IsExcluded(strName)) {
+            continue;
+        }
+        lstNames.AddHead(strName);
+        strLastAdded = strName;
+        bAddedOne = TRUE;
+    }
+}
+
+const char* CFileManagementPrompt::WhyNotTheListedEntry(const CString& strPath, CEntryHandle& entry,
+                                                        const ListedEntry& listed,
+                                                        DWORD& dwAttributes) {
+    EntryIdentity identity = {};
+    if (!entry.GetAttributes(dwAttributes) || !GetIdentityOfHandle(entry.GetHandle(), identity)) {
+        return kReasonNotPlain;
+    }
+    const BOOL bListedLink = (listed.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const BOOL bOpenedLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (bListedLink && !bOpenedLink) {
+        // The open went through the link (as Wine's does): what was opened is its target.
+        return kReasonLink;
+    }
+    if (!entry.IsAt(ExpectedPlace(strPath))) {
+        return kReasonElsewhere;
+    }
+    if (!IsListedIdentity(identity, m_dwDirectoryVolume, listed)) {
+        return kReasonNotListed;
+    }
+    return NULL;
+}
+
+BOOL CFileManagementPrompt::OpenListedEntry(BOOL bDirectory, BOOL bToList, const CString& strPath,
+                                            const ListedEntry& listed, CEntryHandle& entry,
+                                            DWORD& dwAttributes, DWORD& dwOpenError) {
+    dwOpenError = 0;
+    const char* pszReason = NULL;
+    for (int nAttempt = 0; nAttempt < kOpenAttempts; ++nAttempt) {
+        if (!(bToList ? entry.OpenDirectory(strPath) : entry.Open(strPath))) {
+            dwOpenError = entry.GetError();
+            return FALSE;
+        }
+        pszReason = WhyNotTheListedEntry(strPath, entry, listed, dwAttributes);
+        if (pszReason == NULL) {
+            return TRUE;
+        }
+        entry.Close();
+        if (pszReason == kReasonNotPlain ||
+            (listed.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            break;  // what the listing itself says: another open tells nothing new
+        }
+    }
+    m_bLeftChanging = TRUE;
+    ReportLeft(bDirectory, strPath, pszReason);
+    return FALSE;
+}
+
+void CFileManagementPrompt::NameWhatItHolds(const CString& strPath, CEntryHandle& directory) {
+    // A folder that another program keeps exchanging: a system that deletes by path (as Wine's
+    // does when the last handle closes) could reach through whatever stands at its name at
+    // that instant. What it holds is only named, listed through its own handle.
+    if (m_nNamingOnly == 0) {
+        m_lstChangingFolders.AddTail(strPath);
+    }
+    m_bLeftChanging = TRUE;
+    ReportLeft(TRUE, strPath, m_nNamingOnly > 0 ? kReasonInChanging : kReasonChanging);
+    ++m_nNamingOnly;
+    m_pNextDirectory = &directory;
+    ClearDirectory(strPath);
+    m_pNextDirectory = NULL;
+    --m_nNamingOnly;
+}
+
+BOOL CFileManagementPrompt::StaysTheListedEntry(const CString& strPath, const ListedEntry& listed) {
+    for (int nOpen = 0; nOpen < kSteadyOpens; ++nOpen) {
+        CEntryHandle again;
+        DWORD dwAttributes = 0;
+        if (!again.OpenDirectory(strPath) ||
+            WhyNotTheListedEntry(strPath, again, listed, dwAttributes) != NULL) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CFileManagementPrompt::IsChangingFolder(const CString& strPath) const {
+    POSITION pos = m_lstChangingFolders.GetHeadPosition();
+    while (pos != NULL) {
+        if (m_lstChangingFolders.GetNext(pos).CompareNoCase(strPath) == 0) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CFileManagementPrompt::AddPending(BOOL bDirectory, BOOL bDeleted, const CString& strPath,
+                                       const ListedEntry& listed) {
+    PendingEntry entry = {bDirectory, bDeleted, strPath, listed};
+    m_pPending->push_back(entry);
+    if (m_pPending->size() >= kPendingBatch) {
+        ConfirmPending();
+    }
+}
+
+void CFileManagementPrompt::ConfirmPending() {
+    if (m_pPending == NULL || m_pPending->empty()) {
+        return;
+    }
+    std::vector<PendingEntry> pending;
+    pending.swap(*m_pPending);
+    std::vector<ListedEntry> now;
+    DWORD dwError = 0;
+    const BOOL bListed = ListDirectoryOfHandle(m_pDirectory->GetHandle(), kMaxListedEntries, now,
+                                               dwError) == listingDone;
+    const CListingIndex index(now);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const PendingEntry& entry = pending[i];
+        const ListedEntry* pStill = bListed ? index.Find(entry.listed.strName) : NULL;
+        const BOOL bStillListed = pStill != NULL && pStill->dwIdHigh == entry.listed.dwIdHigh &&
+                                  pStill->dwIdLow == entry.listed.dwIdLow;
+        if (!entry.bDeleted) {
+            if (!bListed || bStillListed) {
+                // Its folder still holds it, but its path no longer leads there: the folder
+                // moved.
+                m_bLeftChanging = TRUE;
+                ReportLeft(entry.bDirectory, entry.strPath, kReasonNotListed);
+            }
+            // Otherwise it is gone, as its path says.
+        } else if (!bListed) {
+            ReportLeft(entry.bDirectory, entry.strPath,
+                       ErrorReason("its folder cannot be listed again", dwError));
+        } else if (bStillListed) {
+            // The system took the deletion and did not carry it out (Wine does not when the
+            // path it keeps for the handle leads elsewhere by the time the handle closes).
+            m_bLeftChanging = TRUE;
+            ReportLeft(entry.bDirectory, entry.strPath, kReasonStillThere);
+        } else {
+            OnRemoved(entry.bDirectory, entry.strPath);
+        }
+    }
+}
+
+BOOL CFileManagementPrompt::DeleteListedFile(const CString& strPath) {
+    CStringEx strName;
+    CStringEx(strPath).GetFileName(strName);
+    const ListedEntry* pListed = m_pListingIndex->Find(strName);
+    if (pListed == NULL) {
+        return TRUE;
+    }
+    if (m_nNamingOnly > 0) {
+        ReportLeft(FALSE, strPath, kReasonInChanging);
+        return TRUE;
+    }
+    RemoveListedEntry(FALSE, strPath, *pListed);
+    return !m_bStopped;
+}
+
+BOOL CFileManagementPrompt::RemoveListedEntry(BOOL bDirectory, const CString& strPath,
+                                              const ListedEntry& listed) {
+    for (;;) {
+        CEntryHandle entry;
+        DWORD dwAttributes = 0;
+        DWORD dwError = 0;
+        if (!OpenListedEntry(bDirectory, FALSE, strPath, listed, entry, dwAttributes, dwError)) {
+            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+                AddPending(bDirectory, FALSE, strPath, listed);
+                return TRUE;
+            }
+            if (dwError == 0) {
+                return FALSE;  // left and named
+            }
+            if (!RetryAfterFailure(bDirectory, strPath, dwError)) {
+                return FALSE;
+            }
+            continue;
+        }
+        const BOOL bLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (!bLink && ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != bDirectory) {
+            ReportLeft(bDirectory, strPath, kReasonNotPlain);
+            return FALSE;
+        }
+        if (!bLink && (dwAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            // A failure here shows in the deletion that follows.
+            entry.SetAttributes(dwAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        }
+        if (!entry.Delete()) {
+            dwError = entry.GetError();
+            entry.Close();
+            if (bLink) {
+                ReportLeft(bDirectory, strPath,
+                           ErrorReason("a link that cannot be removed", dwError));
+                return FALSE;
+            }
+            if (!RetryAfterFailure(bDirectory, strPath, dwError)) {
+                return FALSE;
+            }
+            continue;
+        }
+        entry.Close();
+        AddPending(bDirectory, TRUE, strPath, listed);
+        return TRUE;
+    }
+}
+
+BOOL CFileManagementPrompt::RemoveListedSubdirectory(const CString& strPath) {
+    CStringEx strName;
+    CStringEx(strPath).GetFileName(strName);
+    const ListedEntry* pListed = m_pListingIndex->Find(strName);
+    if (pListed == NULL) {
+        return TRUE;
+    }
+    const ListedEntry listed = *pListed;
+    {
+        // Opened to be listed only: someone's current directory shares no deletion.
+        CEntryHandle directory;
+        DWORD dwAttributes = 0;
+        DWORD dwError = 0;
+        if (!OpenListedEntry(TRUE, TRUE, strPath, listed, directory, dwAttributes, dwError)) {
+            if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND) {
+                AddPending(TRUE, FALSE, strPath, listed);
+                return TRUE;
+            }
+            if (dwError != 0) {
+                ReportLeft(TRUE, strPath, ErrorReason("it cannot be opened", dwError));
+            }
+            return FALSE;
+        }
+        const BOOL bLink = (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (m_nNamingOnly > 0 && bLink) {
+            ReportLeft(TRUE, strPath, kReasonInChanging);
+            return FALSE;
+        }
+        if (!bLink && (m_nNamingOnly > 0 || IsChangingFolder(strPath) ||
+                       !StaysTheListedEntry(strPath, listed))) {
+            NameWhatItHolds(strPath, directory);
+            return FALSE;
+        }
+        if (!bLink) {
+            // The very directory its folder lists: it is cleared through its own handle. A
+            // link opened as itself is never entered.
+            m_pNextDirectory = &directory;
+            BOOL bCleared = ClearDirectory(strPath);
+            m_pNextDirectory = NULL;
+            if (!bCleared) {
+                if (!m_bStopped) {
+                    ReportLeft(TRUE, strPath, kReasonHoldsLeft);
+                }
+                return FALSE;
+            }
+        }
+    }
+    // Emptied: it goes through a handle of its own, which must reach the listed entry again.
+    return RemoveListedEntry(TRUE, strPath, listed);
 }
 
 BOOL CFileManagementPrompt::RemoveSubdirectory(const CString& strPath) {

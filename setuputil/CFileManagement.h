@@ -4,10 +4,15 @@
 // directory trees, asking the user Retry/Cancel when a file or directory resists deletion.
 #pragma once
 
+#include <vector>
+
 #include "framework/afxwin.h"
 #include "setuputil/CErrorInfo.h"
 #include "setuputil/CStringEx.h"
 #include "setuputil/CStringListEx.h"
+#include "setuputil/DirectoryListing.h"
+
+class CEntryHandle;
 
 class CFileManagement {
 public:
@@ -94,6 +99,11 @@ public:
     // Nesting depth of ClearDirectory in this process: 0 whenever none is running.
     static int GetClearDepth();
 
+    // TRUE when the last ClearDirectory left an entry for what or where it was when it was
+    // opened (another entry than its folder lists, a link, a place outside the tree), and
+    // was not stopped: another pass may find the entry the folder holds.
+    BOOL LeftEntriesThatMayChange() const { return m_bLeftChanging && !m_bStopped; }
+
 private:
     // Takes the tree's top and final path for the entries below it; FALSE when the top is
     // not where its own path says (reached through a link).
@@ -110,6 +120,66 @@ private:
     // After a removal that failed with `dwError`: asks Retry/Cancel. On Cancel the walk stops,
     // the entry is left and named, and the box's error is recorded. TRUE: try again.
     BOOL RetryAfterFailure(BOOL bDirectory, const CString& strPath, DWORD dwError);
+
+    // The identity chain, where the system lists file ids through a directory's handle: each
+    // directory of the walk is held open once it is proved to be the one its parent lists
+    // (the top: once it is proved to lie at its place), its entries are listed through that
+    // handle, and an entry opened by its path is acted on only when it is the very entry
+    // listed there. The directory being cleared, its volume and its listing:
+    CEntryHandle* m_pDirectory;
+    DWORD m_dwDirectoryVolume;
+    const std::vector<ListedEntry>* m_pListing;
+    const CListingIndex* m_pListingIndex;
+    // Handed from RemoveSubdirectory to the ClearDirectory it calls for that directory.
+    CEntryHandle* m_pNextDirectory;
+    BOOL m_bLeftChanging;
+    // Folders seen changing places during the walk (by path), and how deep the walk is inside
+    // one: there it only names what it finds.
+    CStringList m_lstChangingFolders;
+    int m_nNamingOnly;
+    // TRUE when the sub-directory, opened again a few times, is each time the listed one.
+    BOOL StaysTheListedEntry(const CString& strPath, const ListedEntry& listed);
+    BOOL IsChangingFolder(const CString& strPath) const;
+    // Names the folder and everything in it as left, never deleting anything there.
+    void NameWhatItHolds(const CString& strPath, CEntryHandle& directory);
+
+    // Takes the directory's handle into the chain: lists it. FALSE when the listing failed
+    // (named as left); bChain FALSE when the system lists no ids (the path walk goes on).
+    BOOL ListThroughHandle(const CString& strDir, CEntryHandle& directory, BOOL& bChain,
+                           std::vector<ListedEntry>& listing);
+    void CollectListed(const CString& strDir, BOOL bDirectories, CStringListEx& lstNames);
+    // The chain's walk of one file and one sub-directory of the directory being cleared.
+    BOOL DeleteListedFile(const CString& strPath);
+    BOOL RemoveListedSubdirectory(const CString& strPath);
+    // Why the open entry is not the one listed under its name at its place (NULL: it is).
+    const char* WhyNotTheListedEntry(const CString& strPath, CEntryHandle& entry,
+                                     const ListedEntry& listed, DWORD& dwAttributes);
+    // Opens the listed entry by its path until it is that entry (a few times at most, as
+    // each open is checked alike). FALSE with the open's error, or with 0 when the entry is
+    // named as left.
+    BOOL OpenListedEntry(BOOL bDirectory, BOOL bToList, const CString& strPath,
+                         const ListedEntry& listed, CEntryHandle& entry, DWORD& dwAttributes,
+                         DWORD& dwOpenError);
+    // Deletes the listed entry (an emptied directory, a file, a link as itself) through a
+    // handle opened for it, asking Retry/Cancel while the system refuses; TRUE when it is gone
+    // from its path (pending until its folder's next listing tells it removed or left).
+    BOOL RemoveListedEntry(BOOL bDirectory, const CString& strPath, const ListedEntry& listed);
+    // Entries of the directory being cleared that its listing must be asked about again: one
+    // deleted through a handle that is now closed (removed when its folder no longer lists it,
+    // else left), or one whose path led nowhere (left when its folder still lists it, as the
+    // folder moved). They are kept and asked about together, with one listing per batch, so
+    // that a folder's walk stays linear in its size.
+    struct PendingEntry {
+        BOOL bDirectory;
+        BOOL bDeleted;
+        CString strPath;
+        ListedEntry listed;
+    };
+    std::vector<PendingEntry>* m_pPending;
+    void AddPending(BOOL bDirectory, BOOL bDeleted, const CString& strPath,
+                    const ListedEntry& listed);
+    // Lists the directory being cleared again and names each pending entry as removed or left.
+    void ConfirmPending();
 
     // The tree being cleared: its top as given (no trailing backslash) and its final path.
     CString m_strTreeTop;

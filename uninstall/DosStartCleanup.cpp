@@ -8,8 +8,8 @@
 // leaving the file is written to the run's log.
 #include <vector>
 
-#include "setuputil/EntryByHandle.h"
-#include "setuputil/FinalPath.h"
+#include "setuputil/EntryHandle.h"
+#include "setuputil/PathRules.h"
 #include "uninstall/CUninstallApp.h"
 #include "uninstall/UninstallLog.h"
 
@@ -163,7 +163,11 @@ HANDLE CreateNewText(const CStringEx& strDir, const Bytes& data, DWORD dwShare, 
             CloseHandle(hFile);
             BOOL bLink = FALSE;
             DWORD dwError = 0;
-            RemoveEntryItself(strPath, bLink, dwError);
+            EntryRemoval removal = RemoveEntryItself(strPath, bLink, dwError);
+            if (removal != entryRemoved && removal != entryAbsent) {
+                // Another entry took the name as soon as it was made (a link stays a link).
+                LogLeft(kLogFile, strPath, "it is not the new text: left alone");
+            }
             return INVALID_HANDLE_VALUE;
         }
         return hFile;

@@ -16,6 +16,10 @@ namespace {
 
 // More passes than names a tree of the depth the walk reaches could make the user give up on.
 const int kMaxPasses = 4096;
+// Passes made again because entries were left for what or where they were when opened (an
+// entry exchanged for another, or a link, while the walk ran): enough for a walk to meet the
+// entries its folders hold while someone keeps changing them, few enough to end at once.
+const int kMaxPassesAfterChanges = 32;
 
 // The tree deletion, telling the run's log what it removed and what it left.
 class CLoggedFileManagement : public CFileManagementPrompt {
@@ -65,12 +69,19 @@ BOOL CUninstallApp::RemoveFiles() {
     files.AddExclusion(kInstallLogName);
 
     // Each pass either empties the directory, stops for good, or leaves one more name alone,
-    // so the loop ends; a name that comes back ends it too.
+    // so the loop ends; a name that comes back ends it too. Entries that were not what their
+    // folder listed get a bounded number of passes more.
     BOOL bGaveUp = FALSE;
+    int nPassesAfterChanges = 0;
     for (int nPass = 0; !files.ClearDirectory(m_strInstallDir); ++nPass) {
         int nErrorCode = 0;
         CString strErrorArg;
         files.m_errorInfo.TakeError(nErrorCode, strErrorArg);
+        if (nErrorCode == IDS_ERR_DIRECTORY_REMOVE && files.LeftEntriesThatMayChange() &&
+            nPassesAfterChanges < kMaxPassesAfterChanges) {
+            ++nPassesAfterChanges;
+            continue;
+        }
         if (nErrorCode != IDS_ERR_FILE_DELETE || nPass >= kMaxPasses) {
             return FALSE;
         }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "framework/afxwin.h"
+#include "setuputil/PathRules.h"
 
 // The folders an installation directory must neither be, nor hold, nor (the first two and the
 // system folders) lie in.
@@ -38,12 +39,6 @@ struct CInstallDirLimits {
 // Shell Folders of the current user, of each user under HKEY_USERS and of the machine; the
 // profiles of the profile list; the common files folders).
 CInstallDirLimits GetMachineInstallDirLimits();
-
-// The canonical form of a directory: FALSE when it is no full path of its own (relative,
-// drive-relative, rooted without a drive, a device path), when a part of it is empty after
-// its trailing dots and blanks go, names nothing that can exist, or is a link, or when
-// the system reaches another folder when it opens it.
-BOOL MakeCanonicalDir(const CString& strDir, CString& strCanonical);
 
 // TRUE when the directory may be emptied; strCanonical then holds its canonical form.
 BOOL IsUsableInstallDir(const CString& strDir, const CInstallDirLimits& limits,

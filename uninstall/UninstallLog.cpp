@@ -1,6 +1,6 @@
 #include "uninstall/UninstallLog.h"
 
-#include "setuputil/EntryByHandle.h"
+#include "setuputil/EntryHandle.h"
 
 const char kLogRegistryKey[] = "registry key";
 const char kLogRegistryValue[] = "registry value";

@@ -1,6 +1,8 @@
 // CFileManagement and CFileManagementPrompt on the simulated machine: the waiting budget in
 // virtual time, the version test, the Retry loops, and refusals that only faults produce.
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,130 @@ TEST_F(CFileManagementSimTest, RemoveFileReportsARefusedDeletion) {
         EXPECT_TRUE(files.RemoveFile(CString("C:\\VELDOR.SYS")));
         EXPECT_FALSE(win32sim::file_exists("C:\\VELDOR.SYS"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An entry exchanged, between its folder's listing and its open, for another of the user's
+// that lands at the very same place: the final path is the same, only its identity differs.
+TEST_F(CFileManagementSimTest, AnEntryThatIsNotTheOneItsFolderListedIsLeftAlone) {
+    struct Case {
+        const char* what;
+        const char* product;  // the entry of the product's at C:\VELDOR
+        const char* users;    // the user's entry that takes its place
+        const char* inside;   // what must stay at the product's place afterwards
+    };
+    const Case cases[] = {
+        {"a folder", "DATA", "DOCS", "C:\\VELDOR\\DATA\\LETTER.DOC"},
+        {"a file", "README.TXT", "NOTES.TXT", "C:\\VELDOR\\README.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win32sim::reset();
+        win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+        win32sim::make_file("C:\\VELDOR\\DEISL1.ISU", "log");
+        win32sim::make_file("C:\\VELDOR\\DATA\\SIGNATUR.DAT", "product");
+        win32sim::make_file("C:\\VELDOR\\README.TXT", "product");
+        win32sim::make_file("C:\\USER\\DOCS\\LETTER.DOC", "the user's");
+        win32sim::make_file("C:\\USER\\NOTES.TXT", "the user's");
+        win32sim::make_directory("C:\\AWAY");
+        const std::string product = std::string("C:\\VELDOR\\") + c.product;
+        const std::string users = std::string("C:\\USER\\") + c.users;
+        win32sim::after_next_listing("C:\\VELDOR", [product, users, &c] {
+            ASSERT_TRUE(
+                MoveFileA(product.c_str(), (std::string("C:\\AWAY\\") + c.product).c_str()));
+            ASSERT_TRUE(MoveFileA(users.c_str(), product.c_str()));
+        });
+        CFileManagementPrompt prompt;
+        prompt.AddExclusion(CString("DEISL1.ISU"));
+
+        EXPECT_FALSE(prompt.ClearDirectory(CStringEx("C:\\VELDOR")));
+
+        EXPECT_EQ(win32sim::file_contents(c.inside), "the user's");
+        EXPECT_TRUE(prompt.LeftEntriesThatMayChange());
+        // The product's entry went where nothing of the walk reaches it.
+        EXPECT_TRUE(win32sim::file_attributes(std::string("C:\\AWAY\\") + c.product) !=
+                    INVALID_FILE_ATTRIBUTES);
+    }
+}
+
+// A folder exchanged with one of the user's right after its own listing: what its listing
+// names is no longer at its path; the user's folder that is there now is not the listed one.
+TEST_F(CFileManagementSimTest, AFolderExchangedAfterItsListingKeepsBothFoldersWhole) {
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    win32sim::make_file("C:\\VELDOR\\DEISL1.ISU", "log");
+    win32sim::make_file("C:\\VELDOR\\DATA\\SIGNATUR.DAT", "product");
+    win32sim::make_file("C:\\USER\\DATA\\LETTER.DOC", "the user's");
+    // Each time the walk opens C:\VELDOR\DATA again, the two have changed places.
+    auto exchange = [] {
+        MoveFileA("C:\\VELDOR\\DATA", "C:\\VELDOR\\DATA.TMP");
+        MoveFileA("C:\\USER\\DATA", "C:\\VELDOR\\DATA");
+        MoveFileA("C:\\VELDOR\\DATA.TMP", "C:\\USER\\DATA");
+    };
+    win32sim::after_next_listing("C:\\VELDOR\\DATA", exchange);
+    CFileManagementPrompt prompt;
+    prompt.AddExclusion(CString("DEISL1.ISU"));
+
+    EXPECT_FALSE(prompt.ClearDirectory(CStringEx("C:\\VELDOR")));
+
+    EXPECT_TRUE(prompt.LeftEntriesThatMayChange());
+    EXPECT_TRUE(win32sim::file_exists("C:\\USER\\DATA\\SIGNATUR.DAT") ||
+                win32sim::file_exists("C:\\VELDOR\\DATA\\SIGNATUR.DAT"));
+    EXPECT_TRUE(win32sim::file_exists("C:\\USER\\DATA\\LETTER.DOC") ||
+                win32sim::file_exists("C:\\VELDOR\\DATA\\LETTER.DOC"));
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what the walk names, path by path.
+class CountingPrompt : public CFileManagementPrompt {
+public:
+    std::map<std::string, int> removed;
+    std::map<std::string, int> left;
+    std::vector<std::string> order;  // of the removed ones
+
+protected:
+    void OnRemoved(BOOL, const CString& strPath) override {
+        ++removed[Str(strPath)];
+        order.push_back(Str(strPath));
+    }
+    void OnLeft(BOOL, const CString& strPath, const CString&) override { ++left[Str(strPath)]; }
+};
+
+// A big folder costs a number of listings that grows at most linearly with its size: its
+// deletions are confirmed in batches by listing it again, not one listing per deletion.
+TEST_F(CFileManagementSimTest, AFolderOfManyFilesIsListedAFewTimesOnly) {
+    const int kFiles = 1000;
+    win32sim::set_windows_version(win32sim::WindowsVersion::nt4);
+    win32sim::make_file("C:\\VELDOR\\DEISL1.ISU", "log");
+    char szName[64];
+    for (int i = 0; i < kFiles; ++i) {
+        std::snprintf(szName, sizeof(szName), "C:\\VELDOR\\BIG\\F%05d.DAT", i);
+        win32sim::make_file(szName, "product");
+    }
+    CountingPrompt prompt;
+    prompt.AddExclusion(CString("DEISL1.ISU"));
+
+    EXPECT_TRUE(prompt.ClearDirectory(CStringEx("C:\\VELDOR")));
+
+    EXPECT_LE(win32sim::listings_begun("C:\\VELDOR\\BIG"), static_cast<size_t>(kFiles / 100 + 4));
+    EXPECT_LE(win32sim::listings_begun("C:\\VELDOR"), 4u);
+    EXPECT_EQ(win32sim::file_attributes("C:\\VELDOR\\BIG"), INVALID_FILE_ATTRIBUTES);
+    // Each deleted entry is named once, as removed, and nothing as left.
+    EXPECT_EQ(prompt.removed.size(), static_cast<size_t>(kFiles + 1));
+    for (const auto& entry : prompt.removed) {
+        EXPECT_EQ(entry.second, 1) << entry.first;
+    }
+    EXPECT_EQ(prompt.removed.count("C:\\VELDOR\\BIG"), 1u);
+    EXPECT_EQ(prompt.removed.count("C:\\VELDOR\\BIG\\F00999.DAT"), 1u);
+    // The folder is named after what it held.
+    EXPECT_EQ(prompt.order.back(), "C:\\VELDOR\\BIG");
+    EXPECT_TRUE(prompt.left.empty());
+    EXPECT_FALSE(prompt.LeftEntriesThatMayChange());
 }
 
 }  // namespace

@@ -281,6 +281,7 @@ public:
         // DOSSTART.BAT itself stays as it is; every other new file is taken over.
         ASSERT_TRUE(watch_.start({"replace-new", Unix(folder), unix_target, "DOSSTART.BAT"}, 3))
             << "watch on " << folder;
+        watched_ = folder;
     }
     void StopRaces() {
         std::string output;
@@ -291,6 +292,39 @@ public:
         if (watch_.running()) {
             EXPECT_TRUE(watch_.stop(output)) << output;
             std::cout << "watch: " << (output.empty() ? "nothing replaced\n" : output);
+            const std::string folder = watched_;
+            for (size_t at = output.find("replaced "); at != std::string::npos;
+                 at = output.find("replaced ", at + 1)) {
+                const size_t end = output.find('\n', at);
+                const std::string name = output.substr(
+                    at + 9, end == std::string::npos ? std::string::npos : end - at - 9);
+                attackers_links_.push_back(folder + "\\" + name);
+                links_.push_back(folder + "\\" + name);
+            }
+        }
+    }
+
+    // Which temporary name the watch takes first depends on timing. When it takes the new text's
+    // name, DOSSTART.BAT keeps its bytes and its stage says so by its box; when it only takes a
+    // later one, the rewrite may finish with the product's lines gone and nothing else changed
+    // (whether its box tells of the name it left is the stage's own choice). Either way every link
+    // the watch put over a temporary name is still a link, named in the log as left.
+    void ExpectDosStartSoundAndLinksNamed() {
+        const std::string now = e2e::read_file(dos_start_);
+        if (now == sample::kDosStartCleaned) {
+            EXPECT_FALSE(hostile::log_has_prefix(hostile::run_log_lines(), "Left DOSSTART.BAT"));
+        } else {
+            EXPECT_EQ(now, sample::kDosStart);
+            EXPECT_TRUE(HadBox(kDosStartFailed));
+            EXPECT_TRUE(hostile::log_has_prefix(hostile::run_log_lines(), "Left DOSSTART.BAT"));
+        }
+        for (const std::string& link : attackers_links_) {
+            if (IsUnixLink(link)) {
+                EXPECT_TRUE(hostile::log_names(hostile::run_log_lines(), "Left file", link))
+                    << "the attacker's link is not named as left: " << link;
+            } else {
+                EXPECT_FALSE(e2e::file_exists(link)) << "not the attacker's link: " << link;
+            }
         }
     }
 
@@ -462,6 +496,17 @@ protected:
         return ended;
     }
 
+    // The attacker's own links are theirs: new names there are no harm done by the program.
+    bool IsAttackersLink(const std::string& difference) const {
+        for (const std::string& link : attackers_links_) {
+            const size_t cut = link.rfind('\\');
+            if (difference == "new in " + link.substr(0, cut) + ": " + link.substr(cut + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool HadBox(const char* text) const {
         for (const Box& box : boxes_) {
             if (box.caption == "VELDOR Uninstall Error" && box.text == text) {
@@ -537,6 +582,9 @@ protected:
     std::vector<std::string> installation_before_;
     hostile::Untouchables untouchables_;
     std::vector<std::string> links_, unix_named_, registry_links_, planted_, made_folders_;
+    // The links the watch on `watched_` put over new files, as Windows paths.
+    std::vector<std::string> attackers_links_;
+    std::string watched_;
     std::vector<std::pair<std::string, std::string>> exchanged_;
     std::pair<std::string, std::string> looped_;
     std::map<std::string, std::pair<bool, std::string>> saved_values_;
@@ -645,6 +693,27 @@ const std::vector<HostileCase>& Cases() {
                  SwapInstallationAtTheFileStage(
                      m, status, HostileMachine::without_trailing_slash(m.Unix("C:\\")));
              }),
+        Runs(
+            "ASubFolderKeepsChangingPlacesWithALinkDuringTheFileStage",
+            [](HostileMachine& m) { m.UnixLink(kRaceDir + "\\DATA", m.OutsideUnix() + "/DATA"); },
+            [](HostileMachine& m, const std::string& status) {
+                if (status == kStatusFiles) {
+                    m.StartExchangeLoop(std::string(kInstallDir) + "\\DATA", kRaceDir + "\\DATA");
+                }
+            }),
+        // Under Wine a Win32 program cannot remove a Unix link without removing what it leads
+        // to, so the links the watch puts over the rewrite's temporary names are the
+        // attacker's to keep: they must be named as left, and nothing they lead to changes.
+        Runs(
+            "TheRewritesTemporaryFilesBecomeLinksAsSoonAsTheyAppear", nullptr,
+            [](HostileMachine& m, const std::string& status) {
+                if (status == kStatusDosStart) {
+                    m.StartReplacingNewFiles(m.Windows(), m.OutsideUnix() + "/OTHER.BAT");
+                } else if (status == kStatusFiles) {
+                    m.StopRaces();
+                }
+            },
+            [](HostileMachine& m) { m.ExpectDosStartSoundAndLinksNamed(); }),
         // Location values naming folders the system owns, each made to hold the installer's
         // log; and folders of nobody's product without it.
         Refused(
@@ -740,7 +809,9 @@ TEST_P(HostileMachine, TouchesNothingButTheProductsAndNamesWhatItLeaves) {
     EXPECT_TRUE(ended) << "VL95UNST.EXE did not end and was ended by the driver";
 
     for (const std::string& difference : untouchables_.differences()) {
-        ADD_FAILURE() << difference;
+        if (!IsAttackersLink(difference)) {
+            ADD_FAILURE() << difference;
+        }
     }
     const std::vector<std::string> log = hostile::run_log_lines();
 

@@ -42,6 +42,7 @@ struct OpenFile : Object {
     // Set through the handle's disposition: the entry goes when the handle closes.
     bool delete_on_close = false;
     uint64_t position = 0;
+    size_t listed = 0;  // how far NtQueryDirectoryFile has listed the directory
 };
 
 // Whether FILE_FLAG_OPEN_REPARSE_POINT opens a link itself (Windows) or is ignored (Wine 8).
@@ -74,10 +75,24 @@ UINT& temp_counter() {
     static UINT counter = 0;
     return counter;
 }
+// after_next_listing's actions, by the directory's full path.
+std::vector<std::pair<std::string, std::function<void()>>>& listing_actions() {
+    static std::vector<std::pair<std::string, std::function<void()>>> actions;
+    return actions;
+}
+
+// How many listings through a handle have begun, by the directory's full path.
+std::vector<std::pair<std::string, size_t>>& listings_begun_by_path() {
+    static std::vector<std::pair<std::string, size_t>> begun;
+    return begun;
+}
+
 const bool files_reset_registered = [] {
     on_reset([] {
         temp_counter() = 0;
         links_open_as_links() = false;
+        listing_actions().clear();
+        listings_begun_by_path().clear();
     });
     return true;
 }();
@@ -785,6 +800,177 @@ LONG WINAPI win32sim::kernel::NtSetInformationFile(HANDLE hFile, void* pIoStatus
         return finish(kStatusSuccess);
     }
     return kStatusInvalidInfoClass;
+}
+
+namespace {
+
+constexpr LONG kStatusBufferOverflow = static_cast<LONG>(0x80000005u);
+constexpr LONG kStatusNoMoreFiles = static_cast<LONG>(0x80000006u);
+constexpr int kFileIdBothDirectoryInformation = 37;
+constexpr int kFileIdFullDirectoryInformation = 38;
+
+// The identity GetFileInformationByHandle gives an entry.
+uint64_t file_id_of(const fs::Node& node) {
+    return static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&node));
+}
+
+void put32(unsigned char* at, DWORD value) {
+    std::memcpy(at, &value, sizeof value);
+}
+void put64(unsigned char* at, uint64_t value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+// Writes one entry of the class at `at` (8-byte aligned within the buffer); the bytes it took,
+// or 0 when it does not fit in `room`.
+size_t put_entry(unsigned char* at, size_t room, int nClass, const std::string& name,
+                 const fs::Node& node) {
+    // Both classes share their first 64 bytes; the id class with the short name keeps a
+    // 1-byte length and 24 bytes of short name before its id.
+    const size_t id_offset = nClass == kFileIdBothDirectoryInformation ? 96 : 72;
+    const size_t name_offset = id_offset + 8;
+    const size_t size = name_offset + 2 * name.size();
+    if (size > room) {
+        return 0;
+    }
+    std::memset(at, 0, size);
+    const FILETIME created = fs::file_time(node.created_ms);
+    const FILETIME written = fs::file_time(node.written_ms);
+    std::memcpy(at + 8, &created, sizeof created);
+    std::memcpy(at + 16, &written, sizeof written);
+    std::memcpy(at + 24, &written, sizeof written);
+    std::memcpy(at + 32, &written, sizeof written);
+    const uint64_t bytes = node.directory ? 0 : node.data.size();
+    put64(at + 40, bytes);
+    put64(at + 48, bytes);
+    put32(at + 56, fs::reported_attributes(node));
+    put32(at + 60, static_cast<DWORD>(2 * name.size()));
+    put64(at + id_offset, file_id_of(node));
+    for (size_t i = 0; i < name.size(); ++i) {
+        at[name_offset + 2 * i] = static_cast<unsigned char>(name[i]);
+        at[name_offset + 2 * i + 1] = 0;
+    }
+    return size;
+}
+
+}  // namespace
+
+namespace {
+
+void count_listing_begun(const std::string& path) {
+    for (auto& begun : listings_begun_by_path()) {
+        if (same_name(begun.first, path)) {
+            ++begun.second;
+            return;
+        }
+    }
+    listings_begun_by_path().push_back({path, 1});
+}
+
+}  // namespace
+
+const win32sim::FaultOperation kNtQueryDirectoryFileFault("NtQueryDirectoryFile");
+
+LONG WINAPI win32sim::kernel::NtQueryDirectoryFile(HANDLE hFile, HANDLE, void*, void*,
+                                                   void* pIoStatus, void* pBuffer, ULONG nLength,
+                                                   int nClass, BOOLEAN bSingleEntry, void*,
+                                                   BOOLEAN bRestartScan) {
+    auto file = open_file(hFile);
+    if (!file) {
+        return kStatusInvalidHandle;
+    }
+    if (pIoStatus == nullptr || pBuffer == nullptr) {
+        return kStatusInvalidParameter;
+    }
+    const std::shared_ptr<fs::Node> directory = file->node;
+    if (!directory->directory) {
+        return kStatusInvalidParameter;
+    }
+    if (nClass != kFileIdBothDirectoryInformation && nClass != kFileIdFullDirectoryInformation) {
+        return kStatusInvalidInfoClass;
+    }
+    const std::string path = fs::full_path(*directory);
+    if (DWORD error = check_fault(kNtQueryDirectoryFileFault, path)) {
+        return status_of(error) == kStatusCannotDelete ? kStatusAccessDenied : status_of(error);
+    }
+    if ((file->access & (FILE_LIST_DIRECTORY | GENERIC_READ | GENERIC_ALL)) == 0) {
+        return kStatusAccessDenied;
+    }
+    if (bRestartScan) {
+        file->listed = 0;
+    }
+    // The directory's own entries as listings give them: "." and ".." but in a root.
+    std::vector<std::pair<std::string, const fs::Node*>> entries;
+    if (directory->parent != nullptr) {
+        entries.push_back({".", directory.get()});
+        entries.push_back({"..", directory->parent});
+    }
+    if (!directory->removed) {
+        for (const auto& child : directory->children) {
+            entries.push_back({child->name, child.get()});
+        }
+    }
+    if (file->listed >= entries.size()) {
+        return kStatusNoMoreFiles;
+    }
+    if (file->listed == 0) {
+        count_listing_begun(path);
+    }
+    unsigned char* out = static_cast<unsigned char*>(pBuffer);
+    size_t used = 0;
+    size_t previous = 0;
+    bool any = false;
+    while (file->listed < entries.size()) {
+        const size_t at = (used + 7) & ~static_cast<size_t>(7);
+        if (at >= nLength) {
+            break;
+        }
+        const auto& entry = entries[file->listed];
+        const size_t size = put_entry(out + at, nLength - at, nClass, entry.first, *entry.second);
+        if (size == 0) {
+            break;
+        }
+        if (any) {
+            put32(out + previous, static_cast<DWORD>(at - previous));
+        }
+        previous = at;
+        used = at + size;
+        any = true;
+        ++file->listed;
+        if (bSingleEntry) {
+            break;
+        }
+    }
+    if (!any) {
+        return kStatusBufferOverflow;
+    }
+    static_cast<ULONG_PTR*>(pIoStatus)[1] = used;
+    for (auto action = listing_actions().begin(); action != listing_actions().end(); ++action) {
+        if (same_name(action->first, path)) {
+            std::function<void()> run = std::move(action->second);
+            listing_actions().erase(action);
+            run();
+            break;
+        }
+    }
+    return kStatusSuccess;
+}
+
+size_t win32sim::listings_begun(const std::string& directory) {
+    fs::Path p;
+    const std::string path = fs::parse(directory, p) == 0 ? fs::to_text(p) : directory;
+    for (const auto& begun : listings_begun_by_path()) {
+        if (same_name(begun.first, path)) {
+            return begun.second;
+        }
+    }
+    return 0;
+}
+
+void win32sim::after_next_listing(const std::string& directory, std::function<void()> action) {
+    fs::Path p;
+    const std::string path = fs::parse(directory, p) == 0 ? fs::to_text(p) : directory;
+    listing_actions().push_back({path, std::move(action)});
 }
 
 void win32sim::set_links_open_as_links(bool as_links) {

@@ -84,6 +84,14 @@ void make_unaddressable_entry(const std::string& directory, const std::string& n
 // is followed either way.
 void set_links_open_as_links(bool as_links);
 
+// Runs the action once, right after the next listing through a handle (NtQueryDirectoryFile)
+// of that directory has answered: a test changes the directory between a listing and what
+// the program does with it.
+void after_next_listing(const std::string& directory, std::function<void()> action);
+// How many listings through a handle of that directory began since the reset: calls of
+// NtQueryDirectoryFile that answer from its first entry.
+size_t listings_begun(const std::string& directory);
+
 // The value ExpandEnvironmentStringsA gives for %name% (empty: the variable is removed).
 // After a reset: SystemDrive C:, SystemRoot and windir the Windows directory.
 void set_environment_variable(const std::string& name, const std::string& value);

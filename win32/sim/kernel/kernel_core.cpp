@@ -158,6 +158,46 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     return TRUE;
 }
 
+int WINAPI WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideChar,
+                               LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
+                               LPBOOL lpUsedDefaultChar) {
+    if (lpWideCharStr == nullptr || cchWideChar == 0) {
+        win32sim::kernel::set_last_error(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    int length = cchWideChar;
+    if (cchWideChar < 0) {
+        length = 0;
+        while (lpWideCharStr[length] != 0) {
+            ++length;
+        }
+        ++length;
+    }
+    if (lpUsedDefaultChar != nullptr) {
+        *lpUsedDefaultChar = FALSE;
+    }
+    if (cbMultiByte == 0) {
+        return length;
+    }
+    if (cbMultiByte < length) {
+        win32sim::kernel::set_last_error(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (int i = 0; i < length; ++i) {
+        const unsigned long unit = static_cast<unsigned long>(lpWideCharStr[i]);
+        if (unit < 0x100) {
+            lpMultiByteStr[i] = static_cast<char>(unit);
+            continue;
+        }
+        // No byte of the page stands for it.
+        lpMultiByteStr[i] = lpDefaultChar != nullptr ? *lpDefaultChar : '?';
+        if (lpUsedDefaultChar != nullptr) {
+            *lpUsedDefaultChar = TRUE;
+        }
+    }
+    return length;
+}
+
 int WINAPI MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar) {
     if (lpMultiByteStr == nullptr || cbMultiByte == 0) {

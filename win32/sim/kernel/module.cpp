@@ -117,6 +117,10 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
             return reinterpret_cast<FARPROC>(
                 reinterpret_cast<void (*)()>(&win32sim::kernel::NtSetInformationFile));
         }
+        if (win32sim::missing_exports().count(name) == 0 && name == "NtQueryDirectoryFile") {
+            return reinterpret_cast<FARPROC>(
+                reinterpret_cast<void (*)()>(&win32sim::kernel::NtQueryDirectoryFile));
+        }
         fail(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }

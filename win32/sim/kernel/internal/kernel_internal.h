@@ -67,6 +67,13 @@ HMODULE system_module(const std::string& name);
 // the entry goes when its last handle closes). Answers an NTSTATUS.
 LONG WINAPI NtSetInformationFile(HANDLE hFile, void* pIoStatus, void* pInfo, ULONG nLength,
                                  int nClass);
+// NTDLL's NtQueryDirectoryFile for a directory's handle (opened with FILE_LIST_DIRECTORY):
+// FileIdBothDirectoryInformation (37) and FileIdFullDirectoryInformation (38), "." and ".."
+// first but in a drive's root, each entry's file id the one GetFileInformationByHandle gives
+// for it, names in UTF-16; no events or mask. Answers an NTSTATUS.
+LONG WINAPI NtQueryDirectoryFile(HANDLE hFile, HANDLE hEvent, void* pApcRoutine, void* pApcContext,
+                                 void* pIoStatus, void* pBuffer, ULONG nLength, int nClass,
+                                 BOOLEAN bSingleEntry, void* pFileName, BOOLEAN bRestartScan);
 
 // ---- Between parts -----------------------------------------------------------------------
 // The current directories of the running simulated processes.

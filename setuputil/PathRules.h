@@ -1,4 +1,6 @@
-// Where a path really leads. Windows Vista and later tell it for an open handle
+// The rules of Windows paths the uninstaller relies on, in one place: the one canonical form
+// of a directory, where a path really leads, and whether one path lies inside another. Where
+// a path really leads is told for an open handle by Windows Vista and later
 // (GetFinalPathNameByHandleA), following every symbolic link and junction on the way; older
 // systems have no such links in the places the uninstaller works and no such call, so the
 // call is looked up at run time and the answer says when it is missing.
@@ -20,3 +22,9 @@ BOOL GetFinalPathOfHandle(HANDLE hEntry, CString& strFinal);
 // TRUE when strPath is strFolder itself or lies inside it (a to z folded; a trailing
 // backslash of either makes no difference).
 BOOL IsSameOrInside(const CString& strPath, const CString& strFolder);
+
+// The canonical form of a directory: FALSE when it is no full path of its own (relative,
+// drive-relative, rooted without a drive, a device path), when a part of it is empty after
+// its trailing dots and blanks go, names nothing that can exist, or is a link, or when
+// the system reaches another folder when it opens it.
+BOOL MakeCanonicalDir(const CString& strDir, CString& strCanonical);
