@@ -26,10 +26,19 @@ TEST(ListingIndexTest, FindsTheFirstListedEntryOfANameAsNamesCompare) {
     };
     const Case cases[] = {
         {"README.TXT", 1},  // the first listed of the two
-        {"ReadMe.Txt", 1}, {"data", 2},     {"zeta", 5}, {"\xC4RGER", 4},  // letters beyond a to z
-                                                                           // are not folded
-        {"\xE4RGER", 6},   {"\xE4rger", 6}, {"a", 7},    {"ab", 8},       {"ABC", 0},
-        {"", 0},           {"DAT", 0},      {"ZZZ", 0},
+        {"ReadMe.Txt", 1},
+        {"data", 2},
+        {"zeta", 5},
+        {"\xC4RGER", 4},  // letters beyond a to z
+                          // are not folded
+        {"\xE4RGER", 6},
+        {"\xE4rger", 6},
+        {"a", 7},
+        {"ab", 8},
+        {"ABC", 0},
+        {"", 0},
+        {"DAT", 0},
+        {"ZZZ", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
