@@ -1,5 +1,7 @@
 #include "setuputil/CFileManagement.h"
 
+#include <algorithm>
+
 #include "setuputil/EntryHandle.h"
 #include "setuputil/PathRules.h"
 #include "setuputil/SetupUtilStrings.h"
@@ -82,13 +84,13 @@ void CFileManagement::ReportLeft(BOOL bDirectory, const CString& strPath,
     if (m_strFirstLeft.IsEmpty()) {
         m_strFirstLeft = strPath;
     }
-    POSITION pos = m_lstReportedLeft.GetHeadPosition();
-    while (pos != NULL) {
-        if (m_lstReportedLeft.GetNext(pos).CompareNoCase(strPath) == 0) {
-            return;
-        }
+    std::vector<CString>::iterator it = std::lower_bound(
+        m_vecReportedLeft.begin(), m_vecReportedLeft.end(), strPath,
+        [](const CString& strA, const CString& strB) { return strA.CompareNoCase(strB) < 0; });
+    if (it != m_vecReportedLeft.end() && it->CompareNoCase(strPath) == 0) {
+        return;
     }
-    m_lstReportedLeft.AddTail(strPath);
+    m_vecReportedLeft.insert(it, strPath);
     OnLeft(bDirectory, strPath, strReason);
 }
 

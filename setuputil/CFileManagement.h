@@ -69,7 +69,8 @@ protected:
 private:
     void CollectNames(const CString& strPattern, BOOL bDirectories, CStringListEx& lstNames);
 
-    CStringList m_lstReportedLeft;
+    // Paths already named as left, sorted as CompareNoCase orders them.
+    std::vector<CString> m_vecReportedLeft;
 };
 
 class CFileManagementPrompt : public CFileManagement {
