@@ -160,11 +160,27 @@ HANDLE CreateNewText(const CStringEx& strDir, const Bytes& data, DWORD dwShare, 
         }
         if (!IsHandleAtPath(hFile, strPath) || !WriteAll(hFile, data)) {
             LogLeftDosStart("the new text cannot be written, " + ErrorReason(GetLastError()));
-            CloseHandle(hFile);
-            BOOL bLink = FALSE;
-            DWORD dwError = 0;
-            EntryRemoval removal = RemoveEntryItself(strPath, bLink, dwError);
-            if (removal != entryRemoved && removal != entryAbsent) {
+            BOOL bLeftAtName = FALSE;
+            if (CanRemoveByHandle()) {
+                // The file made here goes by its handle, wherever it is now; whatever another
+                // program put at its name meanwhile stays.
+                if (!DeleteThroughHandle(hFile)) {
+                    const DWORD dwError = GetLastError();
+                    CloseHandle(hFile);
+                    LogLeft(kLogFile, strPath,
+                            "the new text cannot be removed, " + ErrorReason(dwError));
+                    return INVALID_HANDLE_VALUE;
+                }
+                CloseHandle(hFile);
+                bLeftAtName = GetFileAttributesA(strPath) != INVALID_FILE_ATTRIBUTES;
+            } else {
+                CloseHandle(hFile);
+                BOOL bLink = FALSE;
+                DWORD dwError = 0;
+                EntryRemoval removal = RemoveEntryItself(strPath, bLink, dwError);
+                bLeftAtName = removal != entryRemoved && removal != entryAbsent;
+            }
+            if (bLeftAtName) {
                 // Another entry took the name as soon as it was made (a link stays a link).
                 LogLeft(kLogFile, strPath, "it is not the new text: left alone");
             }
